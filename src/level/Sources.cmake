@@ -1,0 +1,2 @@
+list(APPEND YF_GAME_SOURCES
+)

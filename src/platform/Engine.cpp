@@ -1,0 +1,160 @@
+#include "platform/Engine.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/Analytics.h"
+#include "platform/Gizmos.h"
+#include "platform/input/InputSystem.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/storage/IntStore.h"
+#include "platform/tween/TweenManager.h"
+
+namespace yf {
+
+namespace {
+Engine* gCurrent = nullptr;
+
+std::vector<std::function<void()>>& RunResets() {
+    static std::vector<std::function<void()>> resets;
+    return resets;
+}
+}  // namespace
+
+void RegisterRunReset(std::function<void()> reset) { RunResets().push_back(std::move(reset)); }
+
+Engine::Engine()
+    : routines_(*this),
+      tweens_(std::make_unique<TweenManager>()),
+      analytics_(std::make_unique<Analytics>()),
+      store_(std::make_unique<MemoryIntStore>()),
+      gizmos_(std::make_unique<Gizmos>()) {
+    previous_ = gCurrent;
+    gCurrent = this;
+    for (auto& reset : RunResets()) reset();
+    physics_ = std::make_unique<PhysicsWorld>(*this);
+    input_ = std::make_unique<InputSystem>(*this);
+    scene_ = std::make_unique<Scene>(*this);
+}
+
+Engine::~Engine() {
+    scene_->DestroyAll();
+    routines_.Clear();
+    tweens_->KillAll();
+    scene_.reset();
+    gCurrent = previous_;
+}
+
+Engine& Engine::Current() {
+    if (!gCurrent) {
+        std::fprintf(stderr, "yardfront: no engine is running\n");
+        std::abort();
+    }
+    return *gCurrent;
+}
+
+Engine* Engine::CurrentOrNull() { return gCurrent; }
+
+void Engine::SetStore(std::unique_ptr<IntStore> store) { store_ = std::move(store); }
+
+int Engine::AddScene(std::string name, SceneBuilder builder) {
+    scenes_.emplace_back(std::move(name), std::move(builder));
+    return static_cast<int>(scenes_.size()) - 1;
+}
+
+void Engine::LoadSceneNow(int buildIndex) {
+    pendingLoad_ = -1;
+    if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= scenes_.size()) {
+        std::fprintf(stderr, "yardfront: no scene with build index %d\n", buildIndex);
+        return;
+    }
+    scene_->DestroyAll();
+    routines_.Clear();
+    tweens_->KillAll();
+    unstarted_.clear();
+    scene_.reset();
+    // A fresh physics world per scene keeps runs repeatable.
+    physics_ = std::make_unique<PhysicsWorld>(*this);
+    scene_ = std::make_unique<Scene>(*this, scenes_[buildIndex].first);
+    loadedIndex_ = buildIndex;
+    ++sceneLoads_;
+    scenes_[buildIndex].second(*scene_);
+}
+
+void Engine::StartPending() {
+    // Starting may wake new components (clones made in Start); they start in this same phase.
+    bool progress = true;
+    std::vector<ComponentHandle> batch;
+    while (progress && !unstarted_.empty()) {
+        progress = false;
+        batch.swap(unstarted_);
+        unstarted_.clear();
+        std::vector<ComponentHandle> waiting;
+        for (ComponentHandle h : batch) {
+            Component* c = h.Get();
+            if (!c || c->started_) continue;
+            if (!c->gameObject().activeInHierarchy() || c->gameObject().isDestroying()) {
+                waiting.push_back(h);
+                continue;
+            }
+            c->started_ = true;
+            progress = true;
+            c->Start();
+        }
+        unstarted_.insert(unstarted_.begin(), waiting.begin(), waiting.end());
+        batch.clear();
+    }
+}
+
+void Engine::UpdateComponents() {
+    // Destruction is deferred to the end of the frame, so the pointers stay valid for the pass;
+    // components made during it are not in it (they have not started).
+    updateList_.clear();
+    scene_->ForEachObject([&](GameObject& o) {
+        for (auto& c : o.components()) updateList_.push_back(c.get());
+    });
+    for (Component* c : updateList_) {
+        if (!c->started_ || !c->enabled) continue;
+        GameObject& o = c->gameObject();
+        if (o.isDestroying() || !o.activeInHierarchy()) continue;
+        c->Update();
+    }
+}
+
+void Engine::Step() {
+    StartPending();
+    physics_->Step(frameDuration_);
+    input_->Process();
+    UpdateComponents();
+    tweens_->Update(frameDuration_);
+    routines_.ResumeDue();
+    scene_->FlushDestroyed();
+    if (pendingLoad_ >= 0) LoadSceneNow(pendingLoad_);
+    time_ += frameDuration_;
+    ++frameCount_;
+}
+
+void Engine::Quit() {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    std::vector<ComponentHandle> all;
+    scene_->ForEachObject([&](GameObject& o) {
+        for (auto& c : o.components()) all.push_back(c->handle());
+    });
+    for (ComponentHandle h : all)
+        if (Component* c = h.Get()) c->OnApplicationQuit();
+}
+
+void Engine::DrawGizmos() {
+    gizmos_->Clear();
+    std::vector<ComponentHandle> all;
+    scene_->ForEachObject([&](GameObject& o) {
+        if (!o.activeInHierarchy()) return;
+        for (auto& c : o.components()) all.push_back(c->handle());
+    });
+    for (ComponentHandle h : all)
+        if (Component* c = h.Get()) c->OnDrawGizmos(*gizmos_);
+}
+
+}  // namespace yf

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Random.h"
+#include "platform/Routine.h"
+#include "platform/scene/Scene.h"
+
+namespace yf {
+
+class TweenManager;
+class PhysicsWorld;
+class InputSystem;
+class Analytics;
+class IntStore;
+class Gizmos;
+
+// Builds a scene's objects (and wakes them); one per entry of the scene list.
+using SceneBuilder = std::function<void(Scene&)>;
+
+// The frame loop and the services every component reaches. One engine is current at a time
+// (the most recently made one still alive); handles resolve against its scene.
+//
+// One frame: 1 start components not yet started, 2 physics (push kinematic poses, step, pull
+// dynamic poses, deliver trigger contacts), 3 pointer and keyboard input, 4 Update in scene
+// order, 5 tweens, 6 timed routines, 7 destroy what was marked and load a scene that was asked for.
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static Engine* CurrentOrNull();
+
+    Scene& scene() { return *scene_; }
+
+    // Game time in seconds since the run began (scene loads do not reset it); the time of the
+    // current frame, which starts at 0 in the first frame.
+    double time() const { return time_; }
+    // Duration of the current frame.
+    float deltaTime() const { return frameDuration_; }
+    uint64_t frameCount() const { return frameCount_; }
+    void SetFrameDuration(float seconds) { frameDuration_ = seconds; }
+
+    // Stored for the window, which honours them; headless runs use the fixed frame duration.
+    int targetFrameRate = -1;
+    int vSyncCount = 1;
+
+    // The build's scene list.
+    int AddScene(std::string name, SceneBuilder builder);
+    size_t sceneCount() const { return scenes_.size(); }
+    // Asks for a scene load at the end of the frame.
+    void LoadScene(int buildIndex) { pendingLoad_ = buildIndex; }
+    // Unloads the current scene (with its tweens and routines) and builds the new one now.
+    void LoadSceneNow(int buildIndex);
+    int loadedSceneIndex() const { return loadedIndex_; }
+    uint64_t sceneLoads() const { return sceneLoads_; }
+
+    // Runs one frame.
+    void Step();
+    // Tells every component that the application quits; the program's loop ends after it.
+    void Quit();
+    bool quitRequested() const { return quitRequested_; }
+
+    // Calls OnDrawGizmos on every active component into the recorder (the editor view).
+    void DrawGizmos();
+    bool editorView = false;
+
+    Random& random() { return random_; }
+    RoutineScheduler& routines() { return routines_; }
+    TweenManager& tweens() { return *tweens_; }
+    PhysicsWorld& physics() { return *physics_; }
+    InputSystem& input() { return *input_; }
+    Analytics& analytics() { return *analytics_; }
+    IntStore& store() { return *store_; }
+    void SetStore(std::unique_ptr<IntStore> store);
+    Gizmos& gizmos() { return *gizmos_; }
+
+    // Components awoken but not yet started; the start phase takes them once their object is active.
+    void QueueStart(ComponentHandle c) { unstarted_.push_back(c); }
+
+private:
+    void StartPending();
+    void UpdateComponents();
+
+    std::unique_ptr<Scene> scene_;
+    std::vector<std::pair<std::string, SceneBuilder>> scenes_;
+    int pendingLoad_ = -1;
+    int loadedIndex_ = -1;
+    uint64_t sceneLoads_ = 0;
+    double time_ = 0;
+    float frameDuration_ = 1.0f / 240.0f;
+    uint64_t frameCount_ = 0;
+    bool quitRequested_ = false;
+
+    Random random_;
+    RoutineScheduler routines_;
+    std::unique_ptr<TweenManager> tweens_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<InputSystem> input_;
+    std::unique_ptr<Analytics> analytics_;
+    std::unique_ptr<IntStore> store_;
+    std::unique_ptr<Gizmos> gizmos_;
+    std::vector<ComponentHandle> unstarted_;
+    std::vector<Component*> updateList_;
+    Engine* previous_ = nullptr;
+};
+
+// Process-wide state that belongs to one run (such as the singletons' quitting flags) registers a
+// reset here; making an Engine starts a new run.
+void RegisterRunReset(std::function<void()> reset);
+
+}  // namespace yf

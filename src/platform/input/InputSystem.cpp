@@ -1,0 +1,7 @@
+#include "platform/input/InputSystem.h"
+
+namespace yf {
+
+void InputSystem::Process() { (void)engine_; }
+
+}  // namespace yf

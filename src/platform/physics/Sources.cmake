@@ -1,0 +1,3 @@
+list(APPEND YF_PLATFORM_SOURCES
+  src/platform/physics/PhysicsWorld.cpp 
+)

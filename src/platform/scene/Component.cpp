@@ -1,0 +1,31 @@
+#include "platform/scene/Component.h"
+
+#include "platform/Engine.h"
+#include "platform/Routine.h"
+#include "platform/scene/GameObject.h"
+
+namespace yf {
+
+Transform& Component::transform() const { return owner_->transform(); }
+
+ComponentHandle Component::handle() const { return {owner_->handle(), slot_}; }
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    return owner_->scene().engine().routines().Start(handle(), std::move(routine));
+}
+
+void Component::StopAllRoutines() { owner_->scene().engine().routines().StopOwnedBy(handle()); }
+
+Component* ComponentHandle::Get() const {
+    GameObject* o = object.Get();
+    if (!o || slot >= o->components().size()) return nullptr;
+    return o->components()[slot].get();
+}
+
+GameObject* ObjectHandle::Get() const {
+    if (serial == 0) return nullptr;
+    Engine* e = Engine::CurrentOrNull();
+    return e ? e->scene().Resolve(*this) : nullptr;
+}
+
+}  // namespace yf

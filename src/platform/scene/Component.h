@@ -1,0 +1,79 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/scene/Handle.h"
+
+namespace yf {
+
+class GameObject;
+class Transform;
+class Reflector;
+class Gizmos;
+class Engine;
+class RoutineHandle;
+class Routine;
+
+// Names a component class for the content files, the registry and the singleton fall-back names.
+#define YF_COMPONENT(T)                                          \
+public:                                                          \
+    static constexpr std::string_view kTypeName = #T;            \
+    std::string_view TypeName() const override { return kTypeName; }
+
+// Base of every behaviour. The engine calls a hook only on components that override it; each
+// comment says when. Structural changes made inside a hook (destroy, scene load) take effect at
+// the end of the frame.
+class Component {
+public:
+    virtual ~Component() = default;
+    virtual std::string_view TypeName() const = 0;
+
+    // Right after the component is made and its settings are filled (for a clone: after the
+    // whole tree is built and its references resolved, before the clone call returns).
+    virtual void Awake() {}
+    // Once, at the start of the first frame in which its object is active.
+    virtual void Start() {}
+    // Every frame while the object is active in the hierarchy and the component enabled.
+    virtual void Update() {}
+    // A trigger contact began between a collider of this object and one of `other`.
+    virtual void OnTriggerEnter(GameObject& other) { (void)other; }
+    // The pointer went down on a collider of this object.
+    virtual void OnPointerDown() {}
+    // The pointer that went down on this object's collider was released, wherever it was released.
+    virtual void OnPointerUp() {}
+    // The application is quitting; called on every component once.
+    virtual void OnApplicationQuit() {}
+    // Editor drawing; only when the editor view is on.
+    virtual void OnDrawGizmos(Gizmos& gizmos) { (void)gizmos; }
+    // The object is being destroyed (end of frame, or its scene is unloaded).
+    virtual void OnDestroy() {}
+    // Lists the settings that content files may fill in.
+    virtual void Reflect(Reflector& r) { (void)r; }
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    ComponentHandle handle() const;
+    bool enabled = true;
+    bool started() const { return started_; }
+
+    // Starts a timed routine owned by this component; it runs at once up to its first wait.
+    RoutineHandle StartRoutine(Routine routine);
+    // Ends every routine of this component without running it further.
+    void StopAllRoutines();
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    friend class Engine;
+    GameObject* owner_ = nullptr;
+    uint32_t slot_ = 0;
+    bool started_ = false;
+    bool awoken_ = false;
+};
+
+template <class T>
+Ref<T>::Ref(T* c) {
+    if (c) raw = static_cast<const Component*>(c)->handle();
+}
+
+}  // namespace yf

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene/Component.h"
+#include "platform/scene/Handle.h"
+#include "platform/scene/Transform.h"
+
+namespace yf {
+
+class Scene;
+
+// A scene object: name, tag, activation, its transform and its components in the order they were
+// added. Objects are made and destroyed only through the Scene.
+class GameObject {
+public:
+    GameObject(Scene& scene, ObjectHandle handle, std::string name);
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    Scene& scene() const { return *scene_; }
+    ObjectHandle handle() const { return handle_; }
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+
+    bool activeSelf() const { return active_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool active) { active_ = active; }
+    // Marked for destruction at the end of the frame (it still resolves until then).
+    bool isDestroying() const { return destroying_; }
+
+    // Makes a component, attaches it and runs its Awake at once.
+    template <class T>
+    T& AddComponent() {
+        auto owned = std::make_unique<T>();
+        T& c = *owned;
+        Attach(std::move(owned));
+        RunAwake(c);
+        return c;
+    }
+    // Attaches without Awake; builders that fill settings first call Awake themselves.
+    Component& Attach(std::unique_ptr<Component> component);
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // This object first, then its descendants depth first; inactive objects are skipped unless
+    // includeInactive.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (GameObject* child : transform_.children_)
+            if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    // This object first, then its ancestors from the nearest up.
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const GameObject* o = this; o; o = o->transform_.parent_)
+            if (auto* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+
+private:
+    friend class Scene;
+    friend class Transform;
+    void RunAwake(Component& c);
+
+    Scene* scene_;
+    ObjectHandle handle_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool active_ = true;
+    bool destroying_ = false;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace yf

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+
+namespace yf {
+
+class GameObject;
+class Component;
+
+// A reference to a scene object: a slot index plus the serial the object got when it was made.
+// Serials are never reused, so a handle to a destroyed object (or to an object of an unloaded
+// scene) resolves to nothing. The default handle is empty.
+struct ObjectHandle {
+    uint32_t index = 0;
+    uint32_t serial = 0;
+
+    // The object, or nullptr once it has been destroyed (or for the empty handle).
+    GameObject* Get() const;
+    bool IsAlive() const { return Get() != nullptr; }
+    explicit operator bool() const { return IsAlive(); }
+    bool IsEmpty() const { return serial == 0; }
+    void Reset() { *this = {}; }
+    bool operator==(const ObjectHandle&) const = default;
+};
+
+// Untyped reference to a component: the object that carries it and the component's place among
+// that object's components (components are never removed from a living object, so it is stable).
+struct ComponentHandle {
+    ObjectHandle object;
+    uint32_t slot = 0;
+
+    Component* Get() const;
+    bool operator==(const ComponentHandle&) const = default;
+};
+
+// Typed component reference, resolved on every use.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(T* c);  // NOLINT: taking a reference to a live component is the common case
+    Ref(const T& c) : Ref(const_cast<T*>(&c)) {}
+
+    T* Get() const { return static_cast<T*>(raw.Get()); }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool IsAlive() const { return Get() != nullptr; }
+    void Reset() { raw = {}; }
+    bool operator==(const Ref& o) const { return raw == o.raw; }
+    ObjectHandle object() const { return raw.object; }
+
+    ComponentHandle raw;
+};
+
+}  // namespace yf

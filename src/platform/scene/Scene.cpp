@@ -1,0 +1,164 @@
+#include "platform/scene/Scene.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/Engine.h"
+
+namespace yf {
+
+namespace {
+// Serials are unique across every scene and engine of the process, so a handle never matches an
+// object made after its own object went.
+std::atomic<uint32_t> gNextSerial{1};
+}  // namespace
+
+Scene::Scene(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+
+Scene::~Scene() { DestroyAll(); }
+
+GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
+    uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    uint32_t serial = gNextSerial.fetch_add(1);
+    slots_[index].serial = serial;
+    slots_[index].object = std::make_unique<GameObject>(*this, ObjectHandle{index, serial}, std::move(name));
+    GameObject& o = *slots_[index].object;
+    if (parent) {
+        o.transform_.parent_ = parent;
+        parent->transform_.children_.push_back(&o);
+    } else {
+        roots_.push_back(&o);
+    }
+    ++liveCount_;
+    return o;
+}
+
+GameObject& Scene::Clone(const ObjectTemplate& tpl, Vector3 position, Quaternion rotation) {
+    GameObject& root = tpl.Build(*this, nullptr);
+    root.transform().SetPosition(position);
+    root.transform().SetRotation(rotation);
+    AwakeTree(root);
+    return root;
+}
+
+void Scene::AwakeTree(GameObject& root) {
+    // Collect first: Awake may add objects or components.
+    std::vector<ComponentHandle> order;
+    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+        for (auto& c : o.components_) order.push_back(c->handle());
+        for (GameObject* child : o.transform_.children_) walk(*child);
+    };
+    walk(root);
+    for (ComponentHandle h : order)
+        if (Component* c = h.Get()) c->owner_->RunAwake(*c);
+}
+
+GameObject* Scene::Resolve(ObjectHandle h) const {
+    if (h.serial == 0 || h.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[h.index];
+    return s.serial == h.serial ? s.object.get() : nullptr;
+}
+
+void Scene::MarkTree(GameObject& o) {
+    o.destroying_ = true;
+    for (GameObject* c : o.transform_.children_) MarkTree(*c);
+}
+
+void Scene::Destroy(GameObject& object) {
+    if (object.destroying_) return;
+    MarkTree(object);
+    pendingDestroy_.push_back(object.handle());
+}
+
+void Scene::ForEachObject(const std::function<void(GameObject&)>& fn) const {
+    VisitUntil([&](GameObject& o) {
+        fn(o);
+        return false;
+    });
+}
+
+bool Scene::VisitUntil(const std::function<bool(GameObject&)>& fn) const {
+    std::function<bool(GameObject&)> walk = [&](GameObject& o) {
+        if (fn(o)) return true;
+        for (size_t i = 0; i < o.transform_.children_.size(); ++i)
+            if (walk(*o.transform_.children_[i])) return true;
+        return false;
+    };
+    for (size_t i = 0; i < roots_.size(); ++i)
+        if (walk(*roots_[i])) return true;
+    return false;
+}
+
+GameObject* Scene::FindByName(std::string_view name) const {
+    GameObject* found = nullptr;
+    VisitUntil([&](GameObject& o) {
+        if (o.name() == name) found = &o;
+        return found != nullptr;
+    });
+    return found;
+}
+
+void Scene::UnlinkFromParent(GameObject& o) {
+    auto& list = o.transform_.parent_ ? o.transform_.parent_->transform_.children_ : roots_;
+    auto it = std::find(list.begin(), list.end(), &o);
+    if (it != list.end()) list.erase(it);
+    o.transform_.parent_ = nullptr;
+}
+
+void Scene::Remove(GameObject& o) {
+    // Children first are told, then everything of the tree is freed.
+    std::vector<GameObject*> tree;
+    std::function<void(GameObject&)> walk = [&](GameObject& g) {
+        tree.push_back(&g);
+        for (GameObject* c : g.transform_.children_) walk(*c);
+    };
+    walk(o);
+    for (GameObject* g : tree) {
+        for (auto& c : g->components_) {
+            engine_->routines().StopOwnedBy(c->handle());
+            if (c->awoken_) c->OnDestroy();
+        }
+    }
+    UnlinkFromParent(o);
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+        GameObject* g = *it;
+        uint32_t index = g->handle_.index;
+        slots_[index].serial = 0;
+        std::unique_ptr<GameObject> dead = std::move(slots_[index].object);
+        freeSlots_.push_back(index);
+        --liveCount_;
+        dead.reset();
+    }
+}
+
+void Scene::FlushDestroyed() {
+    // OnDestroy may destroy more; keep going until nothing is marked.
+    while (!pendingDestroy_.empty()) {
+        std::vector<ObjectHandle> batch;
+        batch.swap(pendingDestroy_);
+        for (ObjectHandle h : batch)
+            if (GameObject* o = Resolve(h)) Remove(*o);
+    }
+}
+
+void Scene::DestroyAll() {
+    for (int pass = 0; pass < 8 && !roots_.empty(); ++pass) {
+        std::vector<ObjectHandle> all;
+        for (GameObject* r : roots_) all.push_back(r->handle());
+        for (ObjectHandle h : all)
+            if (GameObject* o = Resolve(h)) {
+                MarkTree(*o);
+                Remove(*o);
+            }
+        pendingDestroy_.clear();
+    }
+}
+
+}  // namespace yf

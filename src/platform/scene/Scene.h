@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/math/Quaternion.h"
+#include "platform/math/Vector3.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Handle.h"
+#include "platform/scene/ObjectTemplate.h"
+
+namespace yf {
+
+class Engine;
+
+// Owns every object of one loaded scene. Destruction is deferred: Destroy marks an object and its
+// descendants, and they go in FlushDestroyed at the end of the frame.
+class Scene {
+public:
+    explicit Scene(Engine& engine, std::string name = "Scene");
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Engine& engine() const { return *engine_; }
+    const std::string& name() const { return name_; }
+
+    // A new empty object, a root unless a parent is given (then its last child).
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    // Builds a clone of `tpl` as a root at the given world pose; every component of the new tree
+    // has run Awake when this returns.
+    GameObject& Clone(const ObjectTemplate& tpl, Vector3 position, Quaternion rotation);
+    GameObject& Clone(const TemplateRef& tpl, Vector3 position, Quaternion rotation) {
+        return Clone(*tpl.tpl, position, rotation);
+    }
+    // Runs Awake on every not yet awake component of the tree, in scene order.
+    void AwakeTree(GameObject& root);
+    // Marks the object and its descendants; they are removed at the end of the frame.
+    void Destroy(GameObject& object);
+
+    GameObject* Resolve(ObjectHandle h) const;
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    size_t objectCount() const { return liveCount_; }
+
+    // Every object in scene order: roots in order, each followed by its descendants depth first.
+    void ForEachObject(const std::function<void(GameObject&)>& fn) const;
+    // The first component of type T on an active object, in scene order.
+    template <class T>
+    T* FindObjectOfType() const {
+        T* found = nullptr;
+        VisitUntil([&](GameObject& o) {
+            if (!o.activeInHierarchy()) return false;
+            found = o.GetComponent<T>();
+            return found != nullptr;
+        });
+        return found;
+    }
+    // First object with this name in scene order (active or not), or nullptr.
+    GameObject* FindByName(std::string_view name) const;
+
+    // Removes what was marked; runs OnDestroy and ends the routines of what goes.
+    void FlushDestroyed();
+    // Destroys everything at once (scene unload).
+    void DestroyAll();
+
+private:
+    friend class Transform;
+    struct Slot {
+        std::unique_ptr<GameObject> object;
+        uint32_t serial = 0;
+    };
+    bool VisitUntil(const std::function<bool(GameObject&)>& fn) const;
+    void MarkTree(GameObject& o);
+    void Remove(GameObject& o);
+    void UnlinkFromParent(GameObject& o);
+
+    Engine* engine_;
+    std::string name_;
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<GameObject*> roots_;
+    std::vector<ObjectHandle> pendingDestroy_;
+    size_t liveCount_ = 0;
+};
+
+}  // namespace yf

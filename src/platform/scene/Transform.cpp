@@ -1,0 +1,103 @@
+#include "platform/scene/Transform.h"
+
+#include <algorithm>
+
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+
+namespace yf {
+
+ObjectHandle Transform::handle() const { return owner_->handle(); }
+
+Vector3 Transform::position() const {
+    if (!parent_) return localPosition_;
+    const Transform& p = parent_->transform_;
+    return p.TransformPoint(localPosition_);
+}
+
+Quaternion Transform::rotation() const {
+    if (!parent_) return localRotation_;
+    return parent_->transform_.rotation() * localRotation_;
+}
+
+Vector3 Transform::lossyScale() const {
+    if (!parent_) return localScale_;
+    return Vector3::Scale(parent_->transform_.lossyScale(), localScale_);
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+    return position() + rotation() * Vector3::Scale(lossyScale(), local);
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+    Vector3 d = Quaternion::Inverse(rotation()) * (world - position());
+    Vector3 s = lossyScale();
+    return {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
+}
+
+void Transform::SetPosition(Vector3 p) {
+    localPosition_ = parent_ ? parent_->transform_.InverseTransformPoint(p) : p;
+}
+
+void Transform::SetRotation(Quaternion q) {
+    localRotation_ = parent_ ? Quaternion::Inverse(parent_->transform_.rotation()) * q : q;
+}
+
+Transform* Transform::parent() const { return parent_ ? &parent_->transform_ : nullptr; }
+
+Transform& Transform::GetChild(size_t i) const { return children_.at(i)->transform_; }
+
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const GameObject* o = owner_; o; o = o->transform_.parent_)
+        if (o == other.owner_) return true;
+    return false;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent && parent->IsChildOf(*this)) return;  // would make a cycle
+    if (parent && parent->owner_ == parent_) return;
+    if (!parent && !parent_) return;
+    Vector3 wp = position();
+    Quaternion wr = rotation();
+    Vector3 ws = lossyScale();
+    Scene& scene = owner_->scene();
+    scene.UnlinkFromParent(*owner_);
+    if (parent) {
+        parent_ = parent->owner_;
+        parent->children_.push_back(owner_);
+    } else {
+        scene.roots_.push_back(owner_);
+    }
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        if (parent_) {
+            Vector3 ps = parent_->transform_.lossyScale();
+            localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                           ps.z != 0 ? ws.z / ps.z : ws.z};
+        } else {
+            localScale_ = ws;
+        }
+    }
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        const Transform* next = nullptr;
+        for (GameObject* c : cur->children_)
+            if (c->name() == part) {
+                next = &c->transform_;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+    }
+    return const_cast<Transform*>(cur);
+}
+
+}  // namespace yf

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "SceneTestContext.h"
+
+namespace yf::test {
+namespace {
+
+// Logs the game time at each step of its routines.
+class Timed : public Component {
+    YF_COMPONENT(Timed)
+public:
+    std::vector<double> marks;
+    Routine Waits(double seconds, int times) {
+        marks.push_back(Engine::Current().time());
+        for (int i = 0; i < times; ++i) {
+            co_await WaitSeconds(seconds);
+            marks.push_back(Engine::Current().time());
+        }
+    }
+    Routine Frames(int times) {
+        for (int i = 0; i < times; ++i) {
+            marks.push_back(static_cast<double>(Engine::Current().frameCount()));
+            co_await NextFrame();
+        }
+    }
+};
+
+class RoutineTest : public ::testing::Test {
+protected:
+    SceneTestContext ctx{0.25f};  // a coarse frame makes the timing rules visible
+    Timed& timed = ctx.Make("T").AddComponent<Timed>();
+};
+
+TEST_F(RoutineTest, StartRunsToTheFirstWaitAtOnce) {
+    timed.StartRoutine(timed.Waits(1.0, 1));
+    EXPECT_EQ(timed.marks.size(), 1u);
+}
+
+TEST_F(RoutineTest, WaitSecondsResumesInTheFirstFrameAfterTheTimeHasPassed) {
+    struct Case {
+        double wait;
+        double resumedAt;
+    };
+    // Frames are 0.25 s long and the routine starts in the frame at time 0.
+    for (Case c : {Case{1.0, 1.0}, Case{0.3, 0.5}, Case{0.0, 0.25}, Case{-1.0, 0.25}}) {
+        SceneTestContext local{0.25f};
+        auto& t = local.Make("T").AddComponent<Timed>();
+        t.StartRoutine(t.Waits(c.wait, 1));
+        local.StepFrames(8);
+        ASSERT_EQ(t.marks.size(), 2u) << "wait " << c.wait;
+        EXPECT_DOUBLE_EQ(t.marks[1], c.resumedAt) << "wait " << c.wait;
+    }
+}
+
+TEST_F(RoutineTest, NextFrameWaitsExactlyOneFrame) {
+    timed.StartRoutine(timed.Frames(3));
+    ctx.StepFrames(5);
+    EXPECT_EQ(timed.marks, (std::vector<double>{0, 1, 2}));
+}
+
+TEST_F(RoutineTest, StopAllEndsRoutinesWithoutRunningThemFurther) {
+    RoutineHandle h = timed.StartRoutine(timed.Waits(0.25, 4));
+    EXPECT_TRUE(h.IsRunning());
+    ctx.StepFrames(2);
+    timed.StopAllRoutines();
+    EXPECT_FALSE(h.IsRunning());
+    size_t before = timed.marks.size();
+    ctx.StepFrames(6);
+    EXPECT_EQ(timed.marks.size(), before);
+}
+
+TEST_F(RoutineTest, RoutinesEndWithTheirComponent) {
+    GameObject& owner = ctx.Make("Owner");
+    auto& t = owner.AddComponent<Timed>();
+    RoutineHandle h = t.StartRoutine(t.Waits(0.5, 3));
+    ctx.scene().Destroy(owner);
+    ctx.StepFrames(1);
+    EXPECT_FALSE(h.IsRunning());
+    EXPECT_EQ(ctx.engine.routines().runningCount(), 0u);
+}
+
+TEST(RoutineTiming, FiveHundredthsAtTheDefaultFrameRateResumeTwelveFramesLater) {
+    SceneTestContext ctx;  // 1/240 s; started in frame 0, resumed in frame 12 (time 0.05)
+    auto& t = ctx.Make("T").AddComponent<Timed>();
+    t.StartRoutine(t.Waits(0.05, 1));
+    ctx.StepFrames(12);
+    EXPECT_EQ(t.marks.size(), 1u);
+    ctx.StepFrames(1);
+    EXPECT_EQ(t.marks.size(), 2u);
+}
+
+}  // namespace
+}  // namespace yf::test

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "SceneTestContext.h"
+#include "platform/scene/CodeTemplate.h"
+
+namespace yf::test {
+namespace {
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override { RecordingComponent::log().clear(); }
+    RecordingComponent& Rec(GameObject& o, const std::string& label) {
+        auto& r = o.AddComponent<RecordingComponent>();
+        r.label = label;
+        return r;
+    }
+    std::vector<std::string>& log() { return RecordingComponent::log(); }
+    SceneTestContext ctx;
+};
+
+TEST_F(SceneTest, LifecycleRunsAwakeAtOnceStartBeforeFirstUpdateAndDestroyAtFrameEnd) {
+    GameObject& a = ctx.Make("A");
+    Rec(a, "a");  // Awake logs under the default label, then the label is set
+    EXPECT_EQ(log(), (std::vector<std::string>{"rec:Awake"}));
+    log().clear();
+    ctx.StepFrames(2);
+    EXPECT_EQ(log(), (std::vector<std::string>{"a:Start", "a:Update", "a:Update"}));
+    log().clear();
+    ctx.scene().Destroy(a);
+    EXPECT_TRUE(a.handle().IsAlive()) << "destruction waits for the end of the frame";
+    ObjectHandle h = a.handle();
+    ctx.StepFrames(1);
+    EXPECT_EQ(log(), (std::vector<std::string>{"a:Destroy"})) << "a marked object no longer updates";
+    EXPECT_FALSE(h.IsAlive());
+}
+
+TEST_F(SceneTest, UpdateRunsInSceneOrderAndSkipsInactiveObjects) {
+    GameObject& a = ctx.Make("A");
+    GameObject& b = ctx.Make("B");
+    GameObject& a1 = ctx.Make("A1", &a);
+    Rec(b, "b");
+    Rec(a1, "a1");
+    Rec(a, "a");
+    ctx.StepFrames(1);
+    log().clear();
+    ctx.StepFrames(1);
+    EXPECT_EQ(log(), (std::vector<std::string>{"a:Update", "a1:Update", "b:Update"}));
+    a.SetActive(false);
+    log().clear();
+    ctx.StepFrames(1);
+    EXPECT_EQ(log(), (std::vector<std::string>{"b:Update"}));
+}
+
+TEST_F(SceneTest, DestroyTakesDescendantsAndHandlesTestMissing) {
+    GameObject& root = ctx.Make("Root");
+    GameObject& child = ctx.Make("Child", &root);
+    auto& rec = Rec(child, "c");
+    Ref<RecordingComponent> ref = rec;
+    ObjectHandle childHandle = child.handle();
+    ctx.scene().Destroy(root);
+    ctx.StepFrames(1);
+    EXPECT_FALSE(childHandle.IsAlive());
+    EXPECT_FALSE(ref.IsAlive());
+    EXPECT_EQ(ctx.scene().objectCount(), 0u);
+    // The freed slot is reused by a new object, yet the old handle still tests missing.
+    ctx.Make("Fresh1");
+    ctx.Make("Fresh2");
+    EXPECT_FALSE(childHandle.IsAlive());
+    EXPECT_TRUE(ObjectHandle{}.IsEmpty());
+    EXPECT_FALSE(ObjectHandle{});
+}
+
+TEST_F(SceneTest, CloneBuildsTheTreeAtThePoseAndWakesItBeforeReturning) {
+    TemplateRef tpl = CodeTemplate::Make("Tank", [](Scene& s, GameObject* parent) -> GameObject& {
+        GameObject& root = s.CreateObject("Tank", parent);
+        GameObject& turret = s.CreateObject("Turret", &root);
+        turret.transform().SetLocalPosition({0, 1, 0});
+        root.Attach(std::make_unique<RecordingComponent>());
+        turret.Attach(std::make_unique<RecordingComponent>());
+        return root;
+    });
+    GameObject& clone = ctx.scene().Clone(tpl, {10, 0, 5}, Quaternion::Euler(0, 90, 0));
+    EXPECT_EQ(log(), (std::vector<std::string>{"rec:Awake", "rec:Awake"}));
+    Transform* turret = clone.transform().Find("Turret");
+    ASSERT_NE(turret, nullptr);
+    EXPECT_NEAR(turret->position().x, 10, 1e-5);
+    EXPECT_NEAR(turret->position().y, 1, 1e-5);
+    EXPECT_NEAR(clone.transform().forward().x, 1, 1e-5);
+    EXPECT_EQ(ctx.scene().roots().back(), &clone);
+}
+
+TEST_F(SceneTest, FindsLookOnObjectDescendantsAncestorsAndScene) {
+    GameObject& root = ctx.Make("Root");
+    GameObject& mid = ctx.Make("Mid", &root);
+    GameObject& leaf = ctx.Make("Leaf", &mid);
+    auto& onRoot = Rec(root, "root");
+    auto& onLeaf = Rec(leaf, "leaf");
+    EXPECT_EQ(leaf.GetComponentInParent<RecordingComponent>(), &onLeaf);
+    EXPECT_EQ(mid.GetComponentInParent<RecordingComponent>(), &onRoot);
+    EXPECT_EQ(mid.GetComponentInChildren<RecordingComponent>(), &onLeaf);
+    EXPECT_EQ(ctx.scene().FindObjectOfType<RecordingComponent>(), &onRoot);
+    root.SetActive(false);
+    EXPECT_EQ(ctx.scene().FindObjectOfType<RecordingComponent>(), nullptr) << "only active objects";
+    EXPECT_EQ(mid.GetComponentInChildren<RecordingComponent>(true), &onLeaf);
+}
+
+TEST_F(SceneTest, WorldTransformsFollowParentsAndDetachKeepsThePose) {
+    GameObject& parent = ctx.Make("P");
+    parent.transform().SetPosition({5, 0, 0});
+    parent.transform().SetRotation(Quaternion::Euler(0, 90, 0));
+    GameObject& child = ctx.Make("C", &parent);
+    child.transform().SetLocalPosition({0, 0, 2});
+    Vector3 world = child.transform().position();
+    EXPECT_NEAR(world.x, 7, 1e-5);
+    EXPECT_NEAR(world.z, 0, 1e-5);
+    child.transform().DetachFromParent();
+    EXPECT_EQ(child.transform().parent(), nullptr);
+    EXPECT_NEAR(child.transform().position().x, 7, 1e-5);
+    EXPECT_NEAR(child.transform().forward().x, 1, 1e-5);
+}
+
+TEST_F(SceneTest, SceneLoadAtFrameEndReplacesEveryObject) {
+    int builds = 0;
+    ctx.engine.AddScene("Main", [&](Scene& s) {
+        ++builds;
+        GameObject& o = s.CreateObject("Thing");
+        o.AddComponent<RecordingComponent>();
+    });
+    ctx.engine.LoadSceneNow(0);
+    ObjectHandle first = ctx.scene().FindByName("Thing")->handle();
+    ctx.engine.LoadScene(0);
+    EXPECT_TRUE(first.IsAlive()) << "the load waits for the end of the frame";
+    ctx.StepFrames(1);
+    EXPECT_FALSE(first.IsAlive());
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(ctx.scene().objectCount(), 1u);
+}
+
+TEST_F(SceneTest, QuitTellsEveryComponent) {
+    Rec(ctx.Make("A"), "a");
+    Rec(ctx.Make("B"), "b");
+    log().clear();
+    ctx.engine.Quit();
+    EXPECT_EQ(log(), (std::vector<std::string>{"a:Quit", "b:Quit"}));
+    EXPECT_TRUE(ctx.engine.quitRequested());
+}
+
+}  // namespace
+}  // namespace yf::test
