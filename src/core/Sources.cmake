@@ -1,3 +1,4 @@
 list(APPEND YF_GAME_SOURCES
   src/core/GameComponents.cpp
+  src/core/CoreComponents.cpp
 )

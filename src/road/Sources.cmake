@@ -1,2 +1,3 @@
 list(APPEND YF_GAME_SOURCES
+  src/road/RoadComponents.cpp
 )

@@ -1,5 +1,5 @@
 yf_add_test(engine_tests
-  platform/SceneTest.cpp
-  platform/RoutineTest.cpp
-  platform/MathTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SceneTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RoutineTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MathTest.cpp
 )

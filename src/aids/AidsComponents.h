@@ -1,0 +1,9 @@
+#pragma once
+
+namespace yf {
+
+class ComponentRegistry;
+
+void RegisterAidsComponents(ComponentRegistry& registry);
+
+}  // namespace yf

@@ -1,0 +1,9 @@
+#include "core/CoreComponents.h"
+
+#include "platform/ComponentRegistry.h"
+
+namespace yf {
+
+void RegisterCoreComponents(ComponentRegistry& registry) { (void)registry; }
+
+}  // namespace yf

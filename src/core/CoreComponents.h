@@ -1,0 +1,9 @@
+#pragma once
+
+namespace yf {
+
+class ComponentRegistry;
+
+void RegisterCoreComponents(ComponentRegistry& registry);
+
+}  // namespace yf

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace yf {
+
+class ComponentRegistry;
+
+void RegisterLevelComponents(ComponentRegistry& registry);
+
+}  // namespace yf
