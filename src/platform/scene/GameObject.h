@@ -32,6 +32,11 @@ public:
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
+    // Collision layer, 0..31. Ray casts skip kIgnoreRaycastLayer.
+    static constexpr int kIgnoreRaycastLayer = 2;
+    int layer() const { return layer_; }
+    void SetLayer(int layer) { layer_ = layer; }
+
     bool activeSelf() const { return active_; }
     bool activeInHierarchy() const;
     void SetActive(bool active) { active_ = active; }
@@ -93,6 +98,7 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     bool active_ = true;
+    int layer_ = 0;
     bool destroying_ = false;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;

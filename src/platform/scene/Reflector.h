@@ -33,7 +33,8 @@ const ComponentTypeInfo& TypeInfoOf() {
 
 // Visits a component's settings by name. The content loader reads JSON through it, checks types
 // and references, and reports fields the component does not have; other visitors can list or
-// write the settings. `required` marks a setting the content must give.
+// write the settings. `required` marks a setting the content must give (for a list: a non-empty
+// one).
 class Reflector {
 public:
     virtual ~Reflector() = default;
@@ -49,6 +50,7 @@ public:
     virtual void Field(const char* name, Color& v, bool required = false) = 0;
     virtual void Field(const char* name, std::vector<float>& v, bool required = false) = 0;
     virtual void Field(const char* name, std::vector<Vector3>& v, bool required = false) = 0;
+    virtual void Field(const char* name, std::vector<std::string>& v, bool required = false) = 0;
     // A scene object, by path inside the template or scene being built.
     virtual void Field(const char* name, ObjectHandle& v, bool required = false) = 0;
     virtual void Field(const char* name, std::vector<ObjectHandle>& v, bool required = false) = 0;
