@@ -1,9 +1,16 @@
 #include "aids/AidsComponents.h"
 
+#include "aids/GridManager.h"
+#include "aids/ParticleLifeTime.h"
+#include "aids/SizeElement.h"
 #include "platform/ComponentRegistry.h"
 
 namespace yf {
 
-void RegisterAidsComponents(ComponentRegistry& registry) { (void)registry; }
+void RegisterAidsComponents(ComponentRegistry& registry) {
+    registry.Register<GridManager>();
+    registry.Register<SizeElement>();
+    registry.Register<ParticleLifeTime>();
+}
 
 }  // namespace yf

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Routine.h"
+#include "platform/math/Vector3.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/ObjectTemplate.h"
+
+namespace yf {
+
+// Releases a level's soldier units at the end of its path, one per spawn time.
+class SpawnController : public Component {
+    YF_COMPONENT(SpawnController)
+public:
+    void Reflect(Reflector& r) override;
+    void StartSpawn();
+
+    const std::vector<float>& times() const { return spawnTimes; }
+
+private:
+    Routine SpawnUnit(float spawnTime);
+
+    std::vector<float> spawnTimes;
+    TemplateRef soldierUnit;
+    Vector3 spawnPosition;
+};
+
+}  // namespace yf

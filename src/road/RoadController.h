@@ -1,0 +1,72 @@
+#pragma once
+
+#include <vector>
+
+#include "core/Singleton.h"
+#include "platform/scene/Handle.h"
+
+namespace yf {
+
+class Path;
+class PathFollower;
+class SoldierUnit;
+class Transform;
+class TankController;
+class TankFightController;
+
+// The bookkeeper of the road: every tank that drove onto it and every living soldier unit, each in
+// order of arrival. Each frame, while enabled, it measures them along the current path, holds back
+// whoever is too close to the one before it, and starts the one fight between the leading tank and
+// the first unit.
+class RoadController : public Singleton<RoadController> {
+    YF_COMPONENT(RoadController)
+public:
+    void Reflect(Reflector& r) override;
+    void Start() override;
+    void Update() override;
+
+    // Takes the current level's path and forgets every registered tank and unit.
+    void SetRoadController(Ref<Path> path);
+    void AddRoadTank(Transform& tank);
+    void RemoveRoadTank(Transform& tank);
+    void AddSoldierUnit(SoldierUnit& unit);
+    void RemoveSoldierUnit(SoldierUnit& unit);
+    // The unit has no soldiers left.
+    void EndFight(SoldierUnit& unit);
+    // The tank has just left the lists.
+    void EndFight(Transform& tank);
+    void Fail();
+
+    bool enableCalculate = false;
+
+    // Read access for the simulator's trace and for tests.
+    const std::vector<Ref<PathFollower>>& roadTanks() const { return tankPathFollowers; }
+    const std::vector<float>& roadTankDistances() const { return tankDistances; }
+    const std::vector<Ref<SoldierUnit>>& roadSoldierUnits() const { return soldierUnits; }
+    const std::vector<float>& roadSoldierDistances() const { return soldierDistances; }
+    bool fighting() const { return isFighting; }
+    float roadLength() const { return totalLenght; }
+    Ref<Path> path() const { return spline; }
+
+private:
+    void CalculateTankOnRoad();
+    void CalculateSoldiers();
+    void CalculateSoldierOnRoad();
+    void CalculateFight();
+    // Index of the tank with the largest road distance, the first on ties; -1 when none.
+    int LeadingTankIndex() const;
+    void ReleaseLeadingTank();
+
+    Ref<Path> spline;
+    float totalLenght = 0;
+    float distanceBetweenTanks = 0;
+    float distanceBetweenSoldierUnit = 0;
+    float distanceBetweenSoldierUnitAndTank = 0;
+    std::vector<Ref<PathFollower>> tankPathFollowers;
+    std::vector<float> tankDistances;
+    std::vector<Ref<SoldierUnit>> soldierUnits;
+    std::vector<float> soldierDistances;
+    bool isFighting = false;
+};
+
+}  // namespace yf

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/math/Quaternion.h"
+#include "platform/math/Vector3.h"
+#include "platform/scene/Handle.h"
+
+namespace yf {
+
+// One track segment: glides from its own pose towards the next segment's pose and jumps back.
+struct Belt {
+    ObjectHandle beltTransform;
+    Vector3 originalLocalPos;
+    Quaternion originalLocalRot;
+    Vector3 nextLocalPos;
+    Quaternion nextLocalRot;
+    float value = 0;
+
+    void Move(float speed);
+};
+
+}  // namespace yf

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/scene/Component.h"
+#include "platform/scene/Handle.h"
+
+namespace yf {
+
+// The tank's distance sensor: three rays forward and three backward every frame, keeping the
+// nearest distance and the object met in each direction.
+class RaycastCalculate : public Component {
+    YF_COMPONENT(RaycastCalculate)
+public:
+    // Marks a ray that met nothing; not a cap.
+    static constexpr float kMissDistance = 100.0f;
+
+    void Reflect(Reflector& r) override;
+    void Start() override;
+    void Update() override;
+    void OnDrawGizmos(Gizmos& gizmos) override;
+
+    void CalculateRaycast();
+
+    std::vector<ObjectHandle> forwardRaycastTransforms;
+    std::vector<ObjectHandle> backwardRaycastTransforms;
+    std::vector<float> forwardDistance;
+    std::vector<float> backwardDistance;
+    float closestForwardDistance = 0;
+    float closestBackwardDistance = 0;
+    ObjectHandle forwardTank;
+    ObjectHandle backwardTank;
+};
+
+}  // namespace yf

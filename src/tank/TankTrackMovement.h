@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/math/Vector3.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Handle.h"
+
+namespace yf {
+
+class MeshRenderer;
+
+// Scrolls the track material's texture by how far the tank moves each frame.
+class TankTrackMovement : public Component {
+    YF_COMPONENT(TankTrackMovement)
+public:
+    void Reflect(Reflector& r) override;
+    void Start() override;
+    void Update() override;
+    void CalculateTankSpeed();
+
+    float tankSpeed = 0;
+    Vector3 lastPos;
+    Vector3 curretPos;
+    Ref<MeshRenderer> meshRenderer;
+    float currentOffset = 0;
+
+private:
+    float speed = 0;
+};
+
+}  // namespace yf

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/math/Vector3.h"
+#include "platform/scene/Component.h"
+#include "tank/Belt.h"
+
+namespace yf {
+
+// Runs the left and right track segments by how far the tank moves; R and L run a side by hand.
+class TrackBelt : public Component {
+    YF_COMPONENT(TrackBelt)
+public:
+    void Reflect(Reflector& r) override;
+    void Start() override;
+    void Update() override;
+    void CalculateTankSpeed();
+
+    std::vector<Belt> leftTrackBelts;
+    std::vector<Belt> rightTrackBelts;
+    float tankSpeed = 0;
+    Vector3 lastPos;
+    Vector3 curretPos;
+
+private:
+    float speed = 0;
+};
+
+}  // namespace yf
