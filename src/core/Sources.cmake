@@ -1,4 +1,10 @@
 list(APPEND YF_GAME_SOURCES
   src/core/GameComponents.cpp
   src/core/CoreComponents.cpp
+  src/core/GameStatus.cpp
+  src/core/GameManager.cpp
+  src/core/UIManager.cpp
+  src/core/CameraManager.cpp
+  src/core/Button.cpp
+  src/core/Text.cpp
 )
