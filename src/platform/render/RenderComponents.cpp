@@ -1,9 +1,16 @@
 #include "platform/render/RenderComponents.h"
 
 #include "platform/ComponentRegistry.h"
+#include "platform/anim/Animator.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 
 namespace yf {
 
-void RegisterRenderComponents(ComponentRegistry& registry) { (void)registry; }
+void RegisterRenderComponents(ComponentRegistry& registry) {
+    registry.Register<MeshRenderer>();
+    registry.Register<ParticleSystem>();
+    registry.Register<Animator>();
+}
 
 }  // namespace yf

@@ -1,3 +1,9 @@
 list(APPEND YF_PLATFORM_SOURCES
   src/platform/render/RenderComponents.cpp
+  src/platform/render/Material.cpp
+  src/platform/render/MaterialLibrary.cpp
+  src/platform/render/MeshRenderer.cpp
+  src/platform/render/ParticleSystem.cpp
+  src/platform/anim/AnimatorController.cpp
+  src/platform/anim/Animator.cpp
 )

@@ -1,2 +1,3 @@
 list(APPEND YF_PLATFORM_SOURCES
+  src/platform/storage/SqliteIntStore.cpp
 )

@@ -1,0 +1,220 @@
+#include "platform/anim/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflector.h"
+#include "platform/scene/Scene.h"
+
+namespace yf {
+
+namespace {
+
+template <class Map>
+int IndexOf(const Map& map, std::string_view name) {
+    auto it = map.find(name);
+    return it == map.end() ? -1 : it->second;
+}
+
+}  // namespace
+
+void Animator::Awake() { EnsureBuilt(); }
+
+void Animator::Reflect(Reflector& r) {
+    r.List("layers", controller.layers, true);
+    r.List("parameters", controller.parameters);
+    r.Field("triggers", controller.triggers);
+    r.Field("speed", speed);
+    for (const std::string& problem : controller.Problems()) r.Invalid("layers", problem);
+}
+
+void Animator::SetController(AnimatorController c) {
+    controller = std::move(c);
+    Build();
+}
+
+void Animator::EnsureBuilt() const {
+    if (!built_) Build();
+}
+
+void Animator::Build() const {
+    built_ = true;
+    boolIndex_.clear();
+    bools_.clear();
+    triggerIndex_.clear();
+    triggers_.clear();
+    layers_.clear();
+
+    // On duplicate names the first one counts.
+    for (const AnimatorBool& p : controller.parameters)
+        if (boolIndex_.emplace(p.name, static_cast<int>(bools_.size())).second) bools_.push_back(p.value);
+    for (const std::string& t : controller.triggers)
+        if (triggerIndex_.emplace(t, static_cast<int>(triggers_.size())).second) triggers_.push_back(0);
+
+    for (const AnimatorLayer& src : controller.layers) {
+        Layer layer;
+        layer.states = src.states;
+        for (size_t i = 0; i < src.states.size(); ++i) layer.stateIndex.emplace(src.states[i].name, static_cast<int>(i));
+        // A transition that names a state the layer lacks can never fire; it is dropped.
+        for (const AnimatorTransition& t : src.transitions) {
+            Transition out;
+            out.to = IndexOf(layer.stateIndex, t.to);
+            out.from = t.from == "Any" ? -1 : IndexOf(layer.stateIndex, t.from);
+            if (out.to < 0 || (out.from < 0 && t.from != "Any")) continue;
+            out.exitTime = std::isfinite(t.exitTime) ? t.exitTime : 0;
+            out.offset = std::isfinite(t.offset) ? t.offset : 0;
+            for (const AnimatorCondition& c : t.conditions) {
+                bool named = false;
+                if (!c.parameter.empty()) {
+                    named = true;
+                    int i = IndexOf(boolIndex_, c.parameter);
+                    out.conditions.push_back(i < 0 ? Condition{} : Condition{Condition::Kind::Bool, i, c.equals});
+                }
+                if (!c.trigger.empty()) {
+                    named = true;
+                    int i = IndexOf(triggerIndex_, c.trigger);
+                    out.conditions.push_back(i < 0 ? Condition{} : Condition{Condition::Kind::Trigger, i, true});
+                }
+                // A condition that names nothing never holds.
+                if (!named) out.conditions.push_back(Condition{});
+            }
+            layer.transitions.push_back(std::move(out));
+        }
+        int initial = IndexOf(layer.stateIndex, src.defaultState);
+        layer.state = initial >= 0 ? initial : (src.states.empty() ? -1 : 0);
+        layers_.push_back(std::move(layer));
+    }
+}
+
+int Animator::FindState(const Layer& layer, std::string_view name) const { return IndexOf(layer.stateIndex, name); }
+
+void Animator::Play(std::string_view state, int layer, float normalizedTime) {
+    EnsureBuilt();
+    double time = std::isfinite(normalizedTime) ? normalizedTime : 0.0;
+    if (layer < 0) {
+        for (size_t i = 0; i < layers_.size(); ++i) {
+            int s = FindState(layers_[i], state);
+            if (s >= 0) return Enter(i, s, time);
+        }
+        return;
+    }
+    if (static_cast<size_t>(layer) >= layers_.size()) return;
+    int s = FindState(layers_[layer], state);
+    if (s >= 0) Enter(static_cast<size_t>(layer), s, time);
+}
+
+void Animator::Enter(size_t layerIndex, int state, double time) {
+    Layer& layer = layers_[layerIndex];
+    const AnimatorState& info = layer.states[state];
+    layer.state = state;
+    layer.time = info.loop ? time : std::clamp(time, 0.0, 1.0);
+}
+
+void Animator::SetBool(std::string_view name, bool value) {
+    EnsureBuilt();
+    int i = IndexOf(boolIndex_, name);
+    if (i >= 0) bools_[i] = value;
+}
+
+bool Animator::GetBool(std::string_view name) const {
+    EnsureBuilt();
+    int i = IndexOf(boolIndex_, name);
+    return i >= 0 && bools_[i];
+}
+
+void Animator::SetTrigger(std::string_view name) {
+    EnsureBuilt();
+    int i = IndexOf(triggerIndex_, name);
+    if (i >= 0) triggers_[i] = 1;
+}
+
+void Animator::ResetTrigger(std::string_view name) {
+    EnsureBuilt();
+    int i = IndexOf(triggerIndex_, name);
+    if (i >= 0) triggers_[i] = 0;
+}
+
+bool Animator::IsTriggerSet(std::string_view name) const {
+    EnsureBuilt();
+    int i = IndexOf(triggerIndex_, name);
+    return i >= 0 && triggers_[i];
+}
+
+bool Animator::HasState(std::string_view state) const {
+    EnsureBuilt();
+    for (const Layer& layer : layers_)
+        if (FindState(layer, state) >= 0) return true;
+    return false;
+}
+
+int Animator::layerCount() const {
+    EnsureBuilt();
+    return static_cast<int>(layers_.size());
+}
+
+AnimatorStateInfo Animator::currentState(int layer) const {
+    EnsureBuilt();
+    if (layer < 0 || static_cast<size_t>(layer) >= layers_.size() || layers_[layer].state < 0) return {};
+    const Layer& l = layers_[layer];
+    const AnimatorState& s = l.states[l.state];
+    double t = s.loop ? l.time - std::floor(l.time) : std::clamp(l.time, 0.0, 1.0);
+    return {s.name, static_cast<float>(t), s.length, s.loop};
+}
+
+bool Animator::Ready(const Layer& layer, const Transition& t) const {
+    if (t.exitTime > 0 && layer.time < t.exitTime) return false;
+    for (const Condition& c : t.conditions) {
+        switch (c.kind) {
+            case Condition::Kind::Bool:
+                if ((bools_[c.index] != 0) != c.equals) return false;
+                break;
+            case Condition::Kind::Trigger:
+                if (!triggers_[c.index]) return false;
+                break;
+            case Condition::Kind::Never:
+                return false;
+        }
+    }
+    return true;
+}
+
+void Animator::Advance(float seconds) {
+    EnsureBuilt();
+    double step = static_cast<double>(seconds) * speed;
+    if (!std::isfinite(step)) step = 0;
+    for (size_t li = 0; li < layers_.size(); ++li) {
+        Layer& layer = layers_[li];
+        if (layer.state < 0) continue;
+        const AnimatorState& s = layer.states[layer.state];
+        if (s.length > 0)
+            layer.time += step / s.length;
+        else
+            layer.time = s.loop ? 0 : 1;  // a clip without length is a pose
+        if (!s.loop) layer.time = std::clamp(layer.time, 0.0, 1.0);
+
+        // "Any" transitions do not re-enter the state already playing; otherwise a condition that
+        // stays true would restart it every frame.
+        const Transition* fire = nullptr;
+        for (const Transition& t : layer.transitions)
+            if (t.from < 0 && t.to != layer.state && Ready(layer, t)) {
+                fire = &t;
+                break;
+            }
+        if (!fire)
+            for (const Transition& t : layer.transitions)
+                if (t.from == layer.state && Ready(layer, t)) {
+                    fire = &t;
+                    break;
+                }
+        if (!fire) continue;
+        for (const Condition& c : fire->conditions)
+            if (c.kind == Condition::Kind::Trigger) triggers_[c.index] = 0;
+        Enter(li, fire->to, fire->offset);
+    }
+}
+
+void Animator::Update() { Advance(gameObject().scene().engine().deltaTime()); }
+
+}  // namespace yf

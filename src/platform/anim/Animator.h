@@ -1,0 +1,94 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/anim/AnimatorController.h"
+#include "platform/scene/Component.h"
+
+namespace yf {
+
+// What one layer plays now. `normalizedTime` is in [0, 1): for a loop, the part of the current
+// cycle; for a clip that does not loop it stops at 1.
+struct AnimatorStateInfo {
+    std::string name;
+    float normalizedTime = 0;
+    float length = 0;
+    bool loop = false;
+};
+
+// Plays the states of an inline controller. Every frame each layer advances its state's time by
+// the frame duration and then takes at most one transition: the "Any" transitions first, then
+// those from its current state, each in content order. Names the controller does not have are
+// ignored, so a call with a wrong name changes nothing.
+class Animator : public Component {
+    YF_COMPONENT(Animator)
+public:
+    // Settings.
+    AnimatorController controller;
+    float speed = 1;
+
+    void Awake() override;
+    void Update() override;
+    void Reflect(Reflector& r) override;
+
+    // Replaces the controller: every layer goes to its default state, parameters to their defaults.
+    void SetController(AnimatorController c);
+
+    // Plays `state` from `normalizedTime` on `layer`, or with -1 on the first layer that holds it.
+    void Play(std::string_view state, int layer = -1, float normalizedTime = 0);
+    void SetBool(std::string_view name, bool value);
+    bool GetBool(std::string_view name) const;
+    // A set trigger stays set until a transition that needs it fires or it is reset.
+    void SetTrigger(std::string_view name);
+    void ResetTrigger(std::string_view name);
+    bool IsTriggerSet(std::string_view name) const;
+
+    bool HasState(std::string_view state) const;
+    int layerCount() const;
+    // The layer's state; an empty name for a layer that does not exist or has no states.
+    AnimatorStateInfo currentState(int layer = 0) const;
+
+private:
+    struct Condition {
+        enum class Kind { Bool, Trigger, Never } kind = Kind::Never;
+        int index = 0;
+        bool equals = true;
+    };
+    struct Transition {
+        int from = -1;  // -1: any state
+        int to = 0;
+        std::vector<Condition> conditions;
+        float exitTime = 0;
+        float offset = 0;
+    };
+    struct Layer {
+        // Copied from the settings, so code that edits `controller` later cannot pull them away.
+        std::vector<AnimatorState> states;
+        std::map<std::string, int, std::less<>> stateIndex;
+        std::vector<Transition> transitions;
+        int state = -1;
+        // Normalised time, not wrapped for loops, so exit times past 1 work.
+        double time = 0;
+    };
+
+    // The run-time state is built from the settings on first use: a sibling's Awake may call in
+    // before this component's own Awake.
+    void EnsureBuilt() const;
+    void Build() const;
+    int FindState(const Layer& layer, std::string_view name) const;
+    bool Ready(const Layer& layer, const Transition& t) const;
+    void Enter(size_t layerIndex, int state, double time);
+    void Advance(float seconds);
+
+    mutable bool built_ = false;
+    mutable std::vector<Layer> layers_;
+    mutable std::map<std::string, int, std::less<>> boolIndex_;
+    mutable std::vector<char> bools_;
+    mutable std::map<std::string, int, std::less<>> triggerIndex_;
+    mutable std::vector<char> triggers_;
+};
+
+}  // namespace yf

@@ -1,0 +1,59 @@
+#include "platform/render/MeshRenderer.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "platform/Engine.h"
+#include "platform/render/MaterialLibrary.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflector.h"
+#include "platform/scene/Scene.h"
+
+namespace yf {
+
+void MeshRenderer::Awake() {
+    // Code may have set the assets directly; names given in content take over.
+    if (materialNames.empty()) return;
+    const MaterialLibrary& library = gameObject().scene().engine().materials();
+    std::vector<std::shared_ptr<Material>> resolved;
+    for (const std::string& name : materialNames)
+        if (auto asset = library.Find(name)) resolved.push_back(std::move(asset));
+    SetSharedMaterials(std::move(resolved));
+}
+
+void MeshRenderer::Reflect(Reflector& r) {
+    r.Field("mesh", mesh);
+    static constexpr std::string_view kMeshes[] = {"box", "cylinder", "sphere", "capsule", "cone", "plane"};
+    if (std::find(std::begin(kMeshes), std::end(kMeshes), mesh) == std::end(kMeshes))
+        r.Invalid("mesh", "unknown mesh '" + mesh + "' (box, cylinder, sphere, capsule, cone or plane)");
+    r.Field("size", size);
+    r.Field("materials", materialNames);
+}
+
+void MeshRenderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
+    shared_ = std::move(materials);
+    own_.clear();
+    ownMade_ = false;
+}
+
+std::span<Material> MeshRenderer::materials() {
+    if (!ownMade_) {
+        own_.clear();
+        own_.reserve(shared_.size());
+        for (const auto& asset : shared_) own_.push_back(asset ? *asset : Material());
+        ownMade_ = true;
+    }
+    return own_;
+}
+
+Material* MeshRenderer::material(size_t index) {
+    std::span<Material> own = materials();
+    return index < own.size() ? &own[index] : nullptr;
+}
+
+const Material* MeshRenderer::renderedMaterial(size_t index) const {
+    if (ownMade_) return index < own_.size() ? &own_[index] : nullptr;
+    return index < shared_.size() ? shared_[index].get() : nullptr;
+}
+
+}  // namespace yf
