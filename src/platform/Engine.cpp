@@ -8,6 +8,7 @@
 #include "platform/Gizmos.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/MaterialLibrary.h"
 #include "platform/storage/IntStore.h"
 #include "platform/tween/TweenManager.h"
 
@@ -29,7 +30,8 @@ Engine::Engine()
       tweens_(std::make_unique<TweenManager>()),
       analytics_(std::make_unique<Analytics>()),
       store_(std::make_unique<MemoryIntStore>()),
-      gizmos_(std::make_unique<Gizmos>()) {
+      gizmos_(std::make_unique<Gizmos>()),
+      materials_(std::make_unique<MaterialLibrary>()) {
     previous_ = gCurrent;
     gCurrent = this;
     for (auto& reset : RunResets()) reset();
@@ -125,6 +127,7 @@ void Engine::UpdateComponents() {
 void Engine::Step() {
     StartPending();
     physics_->Step(frameDuration_);
+    if (inputHook) inputHook();
     input_->Process();
     UpdateComponents();
     tweens_->Update(frameDuration_);

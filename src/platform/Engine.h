@@ -18,6 +18,7 @@ class InputSystem;
 class Analytics;
 class IntStore;
 class Gizmos;
+class MaterialLibrary;
 
 // Builds a scene's objects (and wakes them); one per entry of the scene list.
 using SceneBuilder = std::function<void(Scene&)>;
@@ -68,6 +69,10 @@ public:
     void Quit();
     bool quitRequested() const { return quitRequested_; }
 
+    // Runs at the start of the input phase, once every component of the frame has started: the
+    // simulator's script presses buttons here, and the input it feeds is processed in this frame.
+    std::function<void()> inputHook;
+
     // Calls OnDrawGizmos on every active component into the recorder (the editor view).
     void DrawGizmos();
     bool editorView = false;
@@ -81,6 +86,8 @@ public:
     IntStore& store() { return *store_; }
     void SetStore(std::unique_ptr<IntStore> store);
     Gizmos& gizmos() { return *gizmos_; }
+    // Shared material assets; filled from content, kept across scene loads.
+    MaterialLibrary& materials() { return *materials_; }
 
     // Components awoken but not yet started; the start phase takes them once their object is active.
     void QueueStart(ComponentHandle c) { unstarted_.push_back(c); }
@@ -107,6 +114,7 @@ private:
     std::unique_ptr<Analytics> analytics_;
     std::unique_ptr<IntStore> store_;
     std::unique_ptr<Gizmos> gizmos_;
+    std::unique_ptr<MaterialLibrary> materials_;
     std::vector<ComponentHandle> unstarted_;
     std::vector<Component*> updateList_;
     Engine* previous_ = nullptr;

@@ -69,6 +69,14 @@ public:
                             const std::function<size_t()>& size,
                             const std::function<void(size_t, Reflector&)>& element, bool required = false) = 0;
 
+    // A fault the component finds in a setting it has just read (an action name it does not know,
+    // say). The content reader reports it at that setting with its file and JSON path; other
+    // visitors ignore it.
+    virtual void Invalid(const char* name, const std::string& message) {
+        (void)name;
+        (void)message;
+    }
+
     template <class T>
     void Field(const char* name, Ref<T>& v, bool required = false) {
         ComponentField(name, v.raw, TypeInfoOf<T>(), required);

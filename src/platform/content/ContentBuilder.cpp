@@ -1,0 +1,267 @@
+#include "platform/content/ContentBuilder.h"
+
+#include <algorithm>
+
+#include "platform/content/ContentTemplate.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+
+namespace yf {
+
+namespace {
+// Deep enough for any sensible content; a limit keeps a runaway chain from exhausting the stack.
+constexpr size_t kMaxTemplateDepth = 32;
+
+std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+std::vector<std::string_view> Segments(std::string_view path) {
+    std::vector<std::string_view> out;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (!part.empty() && part != ".") out.push_back(part);
+    }
+    return out;
+}
+
+std::vector<GameObject*> ChildrenOf(const GameObject& o) {
+    std::vector<GameObject*> out;
+    const Transform& t = o.transform();
+    for (size_t i = 0; i < t.childCount(); ++i) out.push_back(&t.GetChild(i).gameObject());
+    return out;
+}
+}  // namespace
+
+ContentBuilder::ContentBuilder(const LibraryData& data, Scene& scene, std::vector<ContentError>& errors)
+    : data_(data), scene_(scene), errors_(errors) {}
+
+void ContentBuilder::Error(const std::string& file, std::string jsonPath, std::string message) {
+    errors_.push_back({file, std::move(jsonPath), std::move(message)});
+}
+
+GameObject& ContentBuilder::BuildTemplate(const TemplateDesc& tpl, GameObject* parent) {
+    GameObject* root = nullptr;
+    if (tpl.root) {
+        building_.push_back(tpl.name);
+        BuildScope& scope = scopes_.emplace_back();
+        scope.file = &tpl.file;
+        scope.description = "template " + Quote(tpl.name);
+        root = BuildNode(*tpl.root, parent, scope);
+        scope.root = root;
+        building_.pop_back();
+    }
+    if (!root) {
+        std::string_view base = tpl.name;
+        if (size_t slash = base.rfind('/'); slash != std::string_view::npos) base = base.substr(slash + 1);
+        root = &scene_.CreateObject(std::string(base), parent);
+    }
+    return *root;
+}
+
+std::vector<GameObject*> ContentBuilder::BuildScene(const SceneDesc& scene) {
+    BuildScope& scope = scopes_.emplace_back();
+    scope.file = &scene.file;
+    scope.description = "scene " + Quote(scene.name);
+    scope.isScene = true;
+    for (const ObjectDesc& o : scene.objects)
+        if (GameObject* root = BuildNode(o, nullptr, scope)) scope.roots.push_back(root);
+    return scope.roots;
+}
+
+GameObject* ContentBuilder::BuildNode(const ObjectDesc& desc, GameObject* parent, BuildScope& scope) {
+    if (desc.isInstance()) return BuildInstance(desc, parent, scope);
+
+    GameObject& o = scene_.CreateObject(desc.name.value_or("GameObject"), parent);
+    if (desc.tag) o.SetTag(*desc.tag);
+    if (desc.active) o.SetActive(*desc.active);
+    if (desc.layer) o.SetLayer(*desc.layer);
+    if (desc.position) o.transform().SetLocalPosition(*desc.position);
+    if (desc.rotation) o.transform().SetLocalEulerAngles(*desc.rotation);
+    if (desc.scale) o.transform().SetLocalScale(*desc.scale);
+
+    for (const ComponentDesc& c : desc.components) {
+        std::unique_ptr<Component> made = data_.registry.Make(c.type);
+        if (!made) {
+            std::string message = "unknown component type " + Quote(c.type);
+            std::vector<std::string> known;
+            for (auto& [name, factory] : data_.registry.all()) known.push_back(name);
+            std::string near = content::Suggest(c.type, known);
+            if (!near.empty()) message += " (did you mean " + Quote(near) + "?)";
+            Error(*scope.file, content::Child(c.jsonPath, "type"), message);
+            continue;
+        }
+        Component& attached = o.Attach(std::move(made));
+        if (c.enabled) attached.enabled = *c.enabled;
+        pendingIndex_[&attached] = pending_.size();
+        pending_.push_back({&attached, {{c.settings, scope.file, c.jsonPath, &scope, true}}});
+    }
+    for (const ObjectDesc& child : desc.children) BuildNode(child, &o, scope);
+    return &o;
+}
+
+GameObject* ContentBuilder::BuildInstance(const ObjectDesc& desc, GameObject* parent, BuildScope& scope) {
+    std::string at = content::Child(desc.jsonPath, "template");
+    auto tpl = data_.templates.find(desc.templateName);
+    if (tpl == data_.templates.end()) {
+        std::vector<std::string> known;
+        for (auto& [name, t] : data_.templates) known.push_back(name);
+        std::string message = "unknown template " + Quote(desc.templateName);
+        std::string near = content::Suggest(desc.templateName, known);
+        if (!near.empty()) message += " (did you mean " + Quote(near) + "?)";
+        Error(*scope.file, at, message);
+        return nullptr;
+    }
+    if (std::find(building_.begin(), building_.end(), desc.templateName) != building_.end()) {
+        std::string chain;
+        auto first = std::find(building_.begin(), building_.end(), desc.templateName);
+        for (auto it = first; it != building_.end(); ++it) chain += *it + " -> ";
+        Error(*scope.file, at,
+              "template " + Quote(desc.templateName) + " includes itself: " + chain + desc.templateName);
+        return nullptr;
+    }
+    if (building_.size() >= kMaxTemplateDepth) {
+        Error(*scope.file, at, "templates nested more than " + std::to_string(kMaxTemplateDepth) + " deep");
+        return nullptr;
+    }
+
+    GameObject& root = BuildTemplate(tpl->second, parent);
+    if (desc.name) root.SetName(*desc.name);
+    if (desc.tag) root.SetTag(*desc.tag);
+    if (desc.active) root.SetActive(*desc.active);
+    if (desc.layer) root.SetLayer(*desc.layer);
+    if (desc.position) root.transform().SetLocalPosition(*desc.position);
+    if (desc.rotation) root.transform().SetLocalEulerAngles(*desc.rotation);
+    if (desc.scale) root.transform().SetLocalScale(*desc.scale);
+    for (const OverrideDesc& o : desc.overrides) ApplyOverride(o, root, desc.templateName, scope);
+    return &root;
+}
+
+void ContentBuilder::ApplyOverride(const OverrideDesc& o, GameObject& instanceRoot, const std::string& templateName,
+                                   const BuildScope& scope) {
+    BuildScope inside;
+    inside.file = scope.file;
+    inside.description = "the instance of " + Quote(templateName);
+    inside.root = &instanceRoot;
+    std::string why;
+    GameObject* target = FindObject(inside, o.target, why);
+    if (!target) {
+        Error(*scope.file, content::Child(o.jsonPath, "path"), why);
+        return;
+    }
+    if (!data_.registry.Has(o.type)) {
+        Error(*scope.file, content::Child(o.jsonPath, "type"), "unknown component type " + Quote(o.type));
+        return;
+    }
+    int seen = 0;
+    Component* found = nullptr;
+    for (auto& c : target->components()) {
+        if (c->TypeName() != o.type) continue;
+        if (seen++ == o.index) {
+            found = c.get();
+            break;
+        }
+    }
+    if (!found) {
+        std::string message = "object " + Quote(o.target) + " of " + inside.description + " has ";
+        message += seen == 0 ? "no " + o.type + " component"
+                             : "only " + std::to_string(seen) + " " + o.type + " component" + (seen > 1 ? "s" : "");
+        Error(*scope.file, content::Child(o.jsonPath, seen == 0 ? "type" : "index"), message);
+        return;
+    }
+    if (o.enabled) found->enabled = *o.enabled;
+    auto it = pendingIndex_.find(found);
+    if (it == pendingIndex_.end() || !o.settings) return;
+    pending_[it->second].layers.push_back(
+        {o.settings, scope.file, content::Child(o.jsonPath, "settings"), &scope, false});
+}
+
+void ContentBuilder::Finish() {
+    for (const Pending& p : pending_) {
+        SettingsReader reader(SettingsReader::Pass::READ, p.layers, std::string(p.component->TypeName()), *this,
+                              errors_);
+        reader.Run(*p.component);
+        CheckMaterials(p);
+    }
+    for (const Pending& p : pending_) {
+        SettingsReader reader(SettingsReader::Pass::RESOLVE, p.layers, std::string(p.component->TypeName()), *this,
+                              errors_);
+        reader.Run(*p.component);
+    }
+    pending_.clear();
+    pendingIndex_.clear();
+}
+
+void ContentBuilder::CheckMaterials(const Pending& p) {
+    auto* renderer = dynamic_cast<const MeshRenderer*>(p.component);
+    if (!renderer) return;
+    const SettingsLayer* layer = nullptr;
+    for (auto it = p.layers.rbegin(); it != p.layers.rend() && !layer; ++it)
+        if (it->object->contains("materials")) layer = &*it;
+    if (!layer) return;
+    const auto& given = (*layer->object)["materials"];
+    if (!given.is_array()) return;
+    for (size_t i = 0; i < renderer->materialNames.size() && i < given.size(); ++i) {
+        const std::string& name = renderer->materialNames[i];
+        bool known = std::any_of(data_.materials.begin(), data_.materials.end(),
+                                 [&](const Material& m) { return m.name() == name; });
+        if (!known)
+            Error(*layer->file, content::Child(content::Child(layer->jsonPath, "materials"), i),
+                  "unknown material " + Quote(name) + " (materials are listed in game.json)");
+    }
+}
+
+GameObject* ContentBuilder::FindObject(const BuildScope& scope, std::string_view path, std::string& why) const {
+    std::vector<std::string_view> parts = Segments(path);
+    std::vector<GameObject*> candidates;
+    if (scope.isScene) {
+        if (parts.empty()) {
+            why = "a scene has no single root: name an object, such as \"Managers\"";
+            return nullptr;
+        }
+        candidates = scope.roots;
+    } else {
+        if (!scope.root) {
+            why = "no object " + Quote(path) + " in " + scope.description;
+            return nullptr;
+        }
+        if (parts.empty()) return scope.root;
+        candidates = ChildrenOf(*scope.root);
+    }
+    GameObject* current = nullptr;
+    std::string walked;
+    for (std::string_view part : parts) {
+        GameObject* match = nullptr;
+        int count = 0;
+        for (GameObject* c : candidates)
+            if (c->name() == part && count++ == 0) match = c;
+        if (count == 0) {
+            std::string where = current ? Quote(walked) + " has no child " + Quote(part)
+                                        : (scope.isScene ? "no root object named " + Quote(part)
+                                                         : "the root has no child " + Quote(part));
+            why = "no object " + Quote(path) + " in " + scope.description + ": " + where;
+            return nullptr;
+        }
+        if (count > 1) {
+            why = "object path " + Quote(path) + " in " + scope.description +
+                  " is ambiguous: " + std::to_string(count) + " objects named " + Quote(part) + " at the same place";
+            return nullptr;
+        }
+        if (!walked.empty()) walked += '/';
+        walked += part;
+        current = match;
+        candidates = ChildrenOf(*match);
+    }
+    return current;
+}
+
+std::optional<TemplateRef> ContentBuilder::FindTemplate(std::string_view name) const {
+    auto it = data_.templateObjects.find(name);
+    if (it == data_.templateObjects.end()) return std::nullopt;
+    // The reference keeps the whole library alive, not just the one template.
+    std::shared_ptr<const LibraryData> owner = data_.shared_from_this();
+    return TemplateRef{std::shared_ptr<const ObjectTemplate>(owner, it->second.get())};
+}
+
+}  // namespace yf

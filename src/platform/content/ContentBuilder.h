@@ -1,0 +1,69 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/content/ContentError.h"
+#include "platform/content/ContentModel.h"
+#include "platform/content/SettingsReader.h"
+
+namespace yf {
+
+class Component;
+class GameObject;
+class Scene;
+
+// Where object paths of one file are resolved: inside a template, from its root; in a scene, from
+// its root objects.
+struct BuildScope {
+    const std::string* file = nullptr;
+    std::string description;  // "template \"Tank\"", "scene \"Main\""
+    bool isScene = false;
+    GameObject* root = nullptr;
+    std::vector<GameObject*> roots;
+};
+
+// Turns parsed content into objects of a scene: makes the objects and components (attached, not
+// awoken), collects each component's settings layers, and in Finish fills the settings and then
+// resolves the references, reporting every fault. One builder per build call; it keeps raw
+// pointers only until Finish returns.
+class ContentBuilder final : public ReferenceLookup {
+public:
+    ContentBuilder(const LibraryData& data, Scene& scene, std::vector<ContentError>& errors);
+
+    // The template's tree under `parent` (or as a root). Always gives an object, empty if the
+    // template cannot be built.
+    GameObject& BuildTemplate(const TemplateDesc& tpl, GameObject* parent);
+    // The scene's root objects, in order.
+    std::vector<GameObject*> BuildScene(const SceneDesc& scene);
+    // Fills every component's settings, then resolves references between them.
+    void Finish();
+
+    GameObject* FindObject(const BuildScope& scope, std::string_view path, std::string& why) const override;
+    std::optional<TemplateRef> FindTemplate(std::string_view name) const override;
+
+private:
+    struct Pending {
+        Component* component;
+        std::vector<SettingsLayer> layers;
+    };
+
+    GameObject* BuildNode(const ObjectDesc& desc, GameObject* parent, BuildScope& scope);
+    GameObject* BuildInstance(const ObjectDesc& desc, GameObject* parent, BuildScope& scope);
+    void ApplyOverride(const OverrideDesc& o, GameObject& instanceRoot, const std::string& templateName,
+                       const BuildScope& scope);
+    void CheckMaterials(const Pending& p);
+    void Error(const std::string& file, std::string jsonPath, std::string message);
+
+    const LibraryData& data_;
+    Scene& scene_;
+    std::vector<ContentError>& errors_;
+    std::deque<BuildScope> scopes_;
+    std::vector<Pending> pending_;
+    std::unordered_map<const Component*, size_t> pendingIndex_;
+    std::vector<std::string> building_;  // templates being built, outermost first
+};
+
+}  // namespace yf

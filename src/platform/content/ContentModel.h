@@ -1,0 +1,82 @@
+#pragma once
+
+// The parsed content, as the builder uses it. Internal to the content loader.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/ComponentRegistry.h"
+#include "platform/math/Vector3.h"
+#include "platform/render/Material.h"
+
+namespace yf {
+
+class ContentTemplate;
+
+// A component as a file gives it: its type and the JSON object holding its settings (the
+// object also carries "type" and "enabled", which the settings reader skips).
+struct ComponentDesc {
+    std::string type;
+    std::optional<bool> enabled;
+    const nlohmann::json* settings = nullptr;
+    std::string jsonPath;
+};
+
+// Settings given from outside a template instance for a component inside it.
+struct OverrideDesc {
+    std::string target;  // object path inside the instance; "" is its root
+    std::string type;
+    int index = 0;  // among the components of that type on the object
+    std::optional<bool> enabled;
+    const nlohmann::json* settings = nullptr;
+    std::string jsonPath;
+};
+
+// An object or a template instance (then `templateName` is set, and the optional fields replace
+// the template root's values).
+struct ObjectDesc {
+    std::string jsonPath;
+    std::string templateName;
+    std::optional<std::string> name;
+    std::optional<std::string> tag;
+    std::optional<bool> active;
+    std::optional<int> layer;
+    std::optional<Vector3> position;
+    std::optional<Vector3> rotation;  // Euler degrees
+    std::optional<Vector3> scale;
+    std::vector<ComponentDesc> components;
+    std::vector<ObjectDesc> children;
+    std::vector<OverrideDesc> overrides;
+
+    bool isInstance() const { return !templateName.empty(); }
+};
+
+struct TemplateDesc {
+    std::string name;
+    std::string file;                // as messages name it
+    std::optional<ObjectDesc> root;  // empty when the file could not be read
+};
+
+struct SceneDesc {
+    std::string name;
+    std::string file;
+    std::vector<ObjectDesc> objects;
+};
+
+// Everything a library holds. Shared by the library, its templates' references and the scene
+// builders given to the engine, so template references stay valid while anything uses them.
+struct LibraryData : std::enable_shared_from_this<LibraryData> {
+    ComponentRegistry registry;
+    std::vector<std::unique_ptr<nlohmann::json>> documents;  // descriptors point into these
+    std::map<std::string, TemplateDesc, std::less<>> templates;
+    std::map<std::string, std::unique_ptr<ContentTemplate>, std::less<>> templateObjects;
+    std::vector<SceneDesc> scenes;
+    std::vector<Material> materials;
+};
+
+}  // namespace yf

@@ -1,0 +1,21 @@
+#include "platform/content/ContentTemplate.h"
+
+#include <cstdio>
+
+#include "platform/content/ContentBuilder.h"
+
+namespace yf {
+
+const std::string& ContentTemplate::name() const { return desc_.name; }
+
+GameObject& ContentTemplate::Build(Scene& scene, GameObject* parent) const {
+    std::vector<ContentError> errors;
+    ContentBuilder builder(data_, scene, errors);
+    GameObject& root = builder.BuildTemplate(desc_, parent);
+    builder.Finish();
+    RemoveDuplicateErrors(errors);
+    for (const ContentError& e : errors) std::fprintf(stderr, "yardfront: %s\n", e.ToString().c_str());
+    return root;
+}
+
+}  // namespace yf

@@ -1,0 +1,442 @@
+#include "platform/content/SettingsReader.h"
+
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
+
+namespace yf {
+
+using content::Json;
+
+namespace {
+bool IsPathOrNull(const Json& v) { return v.is_string() || v.is_null(); }
+bool IsArray(const Json& v) { return v.is_array(); }
+
+constexpr std::string_view kPathWhat = "an object path (a string) or null";
+constexpr std::string_view kTemplateWhat = "a template name (a string) or null";
+}  // namespace
+
+SettingsReader::SettingsReader(Pass pass, std::vector<SettingsLayer> layers, std::string owner,
+                               const ReferenceLookup& lookup, std::vector<ContentError>& errors)
+    : pass_(pass),
+      layers_(std::move(layers)),
+      taken_(layers_.size()),
+      owner_(std::move(owner)),
+      lookup_(lookup),
+      errors_(errors) {
+    for (size_t i = 0; i < layers_.size(); ++i)
+        if (layers_[i].componentEntry) taken_[i] = {"type", "enabled"};
+}
+
+void SettingsReader::Run(Component& component) {
+    component.Reflect(*this);
+    if (pass_ == Pass::READ) ReportUnknownKeys();
+}
+
+std::vector<SettingsReader::Given> SettingsReader::Gather(const char* name) {
+    std::vector<Given> out;
+    known_.emplace_back(name);
+    for (size_t i = 0; i < layers_.size(); ++i) {
+        taken_[i].insert(name);
+        const Json& obj = *layers_[i].object;
+        auto it = obj.find(name);
+        if (it != obj.end()) out.push_back({&*it, &layers_[i], content::Child(layers_[i].jsonPath, name)});
+    }
+    return out;
+}
+
+void SettingsReader::Report(const SettingsLayer& layer, const std::string& jsonPath, std::string message) const {
+    errors_.push_back({layer.file ? *layer.file : std::string(), jsonPath, std::move(message)});
+}
+
+void SettingsReader::ReportMissing(const char* name) const {
+    if (layers_.empty()) return;
+    Report(layers_.front(), layers_.front().jsonPath,
+           "missing required setting \"" + std::string(name) + "\" of " + owner_);
+}
+
+template <class T, class F>
+void SettingsReader::ReadValue(const char* name, T& v, bool required, F convert) {
+    std::vector<Given> given = Gather(name);
+    if (pass_ != Pass::READ) return;
+    if (given.empty()) {
+        if (required) ReportMissing(name);
+        return;
+    }
+    for (const Given& g : given) {
+        T value{};
+        std::string why;
+        if (convert(*g.value, value, why))
+            v = std::move(value);
+        else
+            Report(*g.layer, g.jsonPath, why);
+    }
+}
+
+template <class T, class F>
+void SettingsReader::ReadList(const char* name, std::vector<T>& v, bool required, F convert) {
+    std::vector<Given> given = Gather(name);
+    if (pass_ != Pass::READ) return;
+    if (given.empty()) {
+        if (required) ReportMissing(name);
+        return;
+    }
+    const Given* applied = nullptr;
+    for (const Given& g : given) {
+        if (!g.value->is_array()) {
+            Report(*g.layer, g.jsonPath, content::Expected("an array", *g.value));
+            continue;
+        }
+        std::vector<T> list;
+        for (size_t i = 0; i < g.value->size(); ++i) {
+            T element{};
+            std::string why;
+            if (convert((*g.value)[i], element, why))
+                list.push_back(std::move(element));
+            else
+                Report(*g.layer, content::Child(g.jsonPath, i), why);
+        }
+        v = std::move(list);
+        applied = &g;
+    }
+    if (required && applied && applied->value->empty())
+        Report(*applied->layer, applied->jsonPath,
+               "required list \"" + std::string(name) + "\" of " + owner_ + " is empty");
+}
+
+void SettingsReader::Field(const char* name, float& v, bool required) {
+    ReadValue(name, v, required, content::ToFloat);
+}
+
+void SettingsReader::Field(const char* name, int& v, bool required) { ReadValue(name, v, required, content::ToInt); }
+
+void SettingsReader::Field(const char* name, bool& v, bool required) {
+    ReadValue(name, v, required, [](const Json& j, bool& out, std::string& why) {
+        if (!j.is_boolean()) {
+            why = content::Expected("true or false", j);
+            return false;
+        }
+        out = j.get<bool>();
+        return true;
+    });
+}
+
+namespace {
+bool ToString(const Json& j, std::string& out, std::string& why) {
+    if (!j.is_string()) {
+        why = content::Expected("a string", j);
+        return false;
+    }
+    out = j.get<std::string>();
+    return true;
+}
+}  // namespace
+
+void SettingsReader::Field(const char* name, std::string& v, bool required) {
+    ReadValue(name, v, required, [&](const Json& j, std::string& out, std::string& why) {
+        if (!ToString(j, out, why)) return false;
+        if (!required || !out.empty()) return true;
+        why = "required setting \"" + std::string(name) + "\" of " + owner_ + " is empty";
+        return false;
+    });
+}
+
+void SettingsReader::Field(const char* name, Vector2& v, bool required) {
+    ReadValue(name, v, required, content::ToVector2);
+}
+
+void SettingsReader::Field(const char* name, Vector3& v, bool required) {
+    ReadValue(name, v, required, content::ToVector3);
+}
+
+void SettingsReader::Field(const char* name, Quaternion& v, bool required) {
+    ReadValue(name, v, required, [](const Json& j, Quaternion& out, std::string& why) {
+        Vector3 euler;
+        if (!content::ToVector3(j, euler, why)) {
+            if (why.starts_with("expected")) why = content::Expected("Euler angles in degrees [x, y, z]", j);
+            return false;
+        }
+        out = Quaternion::Euler(euler);
+        return true;
+    });
+}
+
+void SettingsReader::Field(const char* name, Color& v, bool required) {
+    ReadValue(name, v, required, content::ToColor);
+}
+
+void SettingsReader::Field(const char* name, std::vector<float>& v, bool required) {
+    ReadList(name, v, required, content::ToFloat);
+}
+
+void SettingsReader::Field(const char* name, std::vector<Vector3>& v, bool required) {
+    ReadList(name, v, required, content::ToVector3);
+}
+
+void SettingsReader::Field(const char* name, std::vector<std::string>& v, bool required) {
+    ReadList(name, v, required, ToString);
+}
+
+const SettingsReader::Given* SettingsReader::LastOf(const std::vector<Given>& given, bool (*shape)(const Json&)) const {
+    for (auto it = given.rbegin(); it != given.rend(); ++it)
+        if (shape(*it->value)) return &*it;
+    return nullptr;
+}
+
+void SettingsReader::Field(const char* name, ObjectHandle& v, bool required) {
+    std::vector<Given> given = Gather(name);
+    if (pass_ == Pass::READ) {
+        if (given.empty() && required) ReportMissing(name);
+        for (const Given& g : given) {
+            if (!IsPathOrNull(*g.value))
+                Report(*g.layer, g.jsonPath, content::Expected(kPathWhat, *g.value));
+            else if (required && g.value->is_null())
+                Report(*g.layer, g.jsonPath,
+                       "required setting \"" + std::string(name) + "\" of " + owner_ + " cannot be null");
+        }
+        return;
+    }
+    const Given* g = LastOf(given, IsPathOrNull);
+    if (!g) return;
+    v = {};
+    if (g->value->is_null()) return;
+    std::string why;
+    if (GameObject* o = lookup_.FindObject(*g->layer->scope, g->value->get_ref<const std::string&>(), why))
+        v = o->handle();
+    else
+        Report(*g->layer, g->jsonPath, why);
+}
+
+void SettingsReader::Field(const char* name, std::vector<ObjectHandle>& v, bool required) {
+    std::vector<Given> given = Gather(name);
+    if (pass_ == Pass::READ) {
+        if (given.empty() && required) ReportMissing(name);
+        for (const Given& g : given) {
+            if (!g.value->is_array()) {
+                Report(*g.layer, g.jsonPath, content::Expected("an array of object paths", *g.value));
+                continue;
+            }
+            for (size_t i = 0; i < g.value->size(); ++i)
+                if (!IsPathOrNull((*g.value)[i]))
+                    Report(*g.layer, content::Child(g.jsonPath, i), content::Expected(kPathWhat, (*g.value)[i]));
+        }
+        if (const Given* last = LastOf(given, IsArray); required && last && last->value->empty())
+            Report(*last->layer, last->jsonPath,
+                   "required list \"" + std::string(name) + "\" of " + owner_ + " is empty");
+        return;
+    }
+    const Given* g = LastOf(given, IsArray);
+    if (!g) return;
+    v.assign(g->value->size(), ObjectHandle{});
+    for (size_t i = 0; i < g->value->size(); ++i) {
+        const Json& path = (*g->value)[i];
+        if (!path.is_string()) continue;
+        std::string why;
+        if (GameObject* o = lookup_.FindObject(*g->layer->scope, path.get_ref<const std::string&>(), why))
+            v[i] = o->handle();
+        else
+            Report(*g->layer, content::Child(g->jsonPath, i), why);
+    }
+}
+
+void SettingsReader::Field(const char* name, TemplateRef& v, bool required) {
+    ReadValue(name, v, required, [&](const Json& j, TemplateRef& out, std::string& why) {
+        if (j.is_null()) {
+            if (!required) return true;
+            why = "required setting \"" + std::string(name) + "\" of " + owner_ + " cannot be null";
+            return false;
+        }
+        if (!j.is_string()) {
+            why = content::Expected(kTemplateWhat, j);
+            return false;
+        }
+        std::optional<TemplateRef> found = lookup_.FindTemplate(j.get_ref<const std::string&>());
+        if (!found) {
+            why = "unknown template " + content::Describe(j);
+            return false;
+        }
+        out = *found;
+        return true;
+    });
+}
+
+void SettingsReader::Field(const char* name, std::vector<TemplateRef>& v, bool required) {
+    ReadList(name, v, required, [&](const Json& j, TemplateRef& out, std::string& why) {
+        if (j.is_null()) return true;
+        if (!j.is_string()) {
+            why = content::Expected(kTemplateWhat, j);
+            return false;
+        }
+        std::optional<TemplateRef> found = lookup_.FindTemplate(j.get_ref<const std::string&>());
+        if (!found) {
+            why = "unknown template " + content::Describe(j);
+            return false;
+        }
+        out = *found;
+        return true;
+    });
+}
+
+namespace {
+Component* FirstOfType(const GameObject& o, const ComponentTypeInfo& type) {
+    for (auto& c : o.components())
+        if (type.matches(*c)) return c.get();
+    return nullptr;
+}
+
+std::string NoComponent(const Json& path, const ComponentTypeInfo& type) {
+    return "object " + content::Describe(path) + " has no " + std::string(type.name) + " component";
+}
+}  // namespace
+
+void SettingsReader::ComponentField(const char* name, ComponentHandle& v, const ComponentTypeInfo& type,
+                                    bool required) {
+    std::vector<Given> given = Gather(name);
+    if (pass_ == Pass::READ) {
+        if (given.empty() && required) ReportMissing(name);
+        for (const Given& g : given) {
+            if (!IsPathOrNull(*g.value))
+                Report(*g.layer, g.jsonPath, content::Expected(kPathWhat, *g.value));
+            else if (required && g.value->is_null())
+                Report(*g.layer, g.jsonPath,
+                       "required setting \"" + std::string(name) + "\" of " + owner_ + " cannot be null");
+        }
+        return;
+    }
+    const Given* g = LastOf(given, IsPathOrNull);
+    if (!g) return;
+    v = {};
+    if (g->value->is_null()) return;
+    std::string why;
+    GameObject* o = lookup_.FindObject(*g->layer->scope, g->value->get_ref<const std::string&>(), why);
+    if (!o) {
+        Report(*g->layer, g->jsonPath, why);
+        return;
+    }
+    if (Component* c = FirstOfType(*o, type))
+        v = c->handle();
+    else
+        Report(*g->layer, g->jsonPath, NoComponent(*g->value, type));
+}
+
+void SettingsReader::ComponentListField(const char* name, std::vector<ComponentHandle>& v,
+                                        const ComponentTypeInfo& type, bool required) {
+    std::vector<Given> given = Gather(name);
+    if (pass_ == Pass::READ) {
+        if (given.empty() && required) ReportMissing(name);
+        for (const Given& g : given) {
+            if (!g.value->is_array()) {
+                Report(*g.layer, g.jsonPath, content::Expected("an array of object paths", *g.value));
+                continue;
+            }
+            for (size_t i = 0; i < g.value->size(); ++i)
+                if (!IsPathOrNull((*g.value)[i]))
+                    Report(*g.layer, content::Child(g.jsonPath, i), content::Expected(kPathWhat, (*g.value)[i]));
+        }
+        if (const Given* last = LastOf(given, IsArray); required && last && last->value->empty())
+            Report(*last->layer, last->jsonPath,
+                   "required list \"" + std::string(name) + "\" of " + owner_ + " is empty");
+        return;
+    }
+    const Given* g = LastOf(given, IsArray);
+    if (!g) return;
+    v.assign(g->value->size(), ComponentHandle{});
+    for (size_t i = 0; i < g->value->size(); ++i) {
+        const Json& path = (*g->value)[i];
+        if (!path.is_string()) continue;
+        std::string why;
+        GameObject* o = lookup_.FindObject(*g->layer->scope, path.get_ref<const std::string&>(), why);
+        if (!o) {
+            Report(*g->layer, content::Child(g->jsonPath, i), why);
+            continue;
+        }
+        if (Component* c = FirstOfType(*o, type))
+            v[i] = c->handle();
+        else
+            Report(*g->layer, content::Child(g->jsonPath, i), NoComponent(path, type));
+    }
+}
+
+void SettingsReader::Struct(const char* name, const std::function<void(Reflector&)>& body, bool required) {
+    std::vector<Given> given = Gather(name);
+    if (pass_ == Pass::READ && given.empty() && required) ReportMissing(name);
+    // Records merge: each layer that gives the record sets only the members it names.
+    std::vector<SettingsLayer> inner;
+    for (const Given& g : given) {
+        if (!g.value->is_object()) {
+            if (pass_ == Pass::READ) Report(*g.layer, g.jsonPath, content::Expected("an object", *g.value));
+            continue;
+        }
+        inner.push_back({g.value, g.layer->file, g.jsonPath, g.layer->scope, false});
+    }
+    if (inner.empty()) return;
+    SettingsReader child(pass_, std::move(inner), owner_ + "." + name, lookup_, errors_);
+    body(child);
+    if (pass_ == Pass::READ) child.ReportUnknownKeys();
+}
+
+void SettingsReader::StructList(const char* name, const std::function<void(size_t)>& resize,
+                                const std::function<size_t()>& size,
+                                const std::function<void(size_t, Reflector&)>& element, bool required) {
+    std::vector<Given> given = Gather(name);
+    std::string owner = owner_ + "." + name;
+    auto visit = [&](const Given& g, size_t i) {
+        const Json& e = (*g.value)[i];
+        if (!e.is_object()) {
+            if (pass_ == Pass::READ) Report(*g.layer, content::Child(g.jsonPath, i), content::Expected("an object", e));
+            return;
+        }
+        SettingsLayer layer{&e, g.layer->file, content::Child(g.jsonPath, i), g.layer->scope, false};
+        SettingsReader child(pass_, {layer}, owner, lookup_, errors_);
+        element(i, child);
+        if (pass_ == Pass::READ) child.ReportUnknownKeys();
+    };
+    if (pass_ == Pass::RESOLVE) {
+        // The read pass sized the list from this same layer.
+        const Given* g = LastOf(given, IsArray);
+        if (!g) return;
+        size_t n = std::min(g->value->size(), size());
+        for (size_t i = 0; i < n; ++i) visit(*g, i);
+        return;
+    }
+    if (given.empty() && required) ReportMissing(name);
+    const Given* applied = nullptr;
+    for (const Given& g : given) {
+        if (!g.value->is_array()) {
+            Report(*g.layer, g.jsonPath, content::Expected("an array of objects", *g.value));
+            continue;
+        }
+        // A list replaces the one before it as a whole: no element keeps values from an earlier layer.
+        resize(0);
+        resize(g.value->size());
+        for (size_t i = 0; i < g.value->size(); ++i) visit(g, i);
+        applied = &g;
+    }
+    if (required && applied && applied->value->empty())
+        Report(*applied->layer, applied->jsonPath,
+               "required list \"" + std::string(name) + "\" of " + owner_ + " is empty");
+}
+
+void SettingsReader::Invalid(const char* name, const std::string& message) {
+    if (pass_ != Pass::READ || layers_.empty()) return;
+    for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)
+        if (it->object->contains(name)) {
+            Report(*it, content::Child(it->jsonPath, name), message);
+            return;
+        }
+    Report(layers_.front(), layers_.front().jsonPath, message);
+}
+
+void SettingsReader::ReportUnknownKeys() const {
+    for (size_t i = 0; i < layers_.size(); ++i) {
+        for (auto& [key, value] : layers_[i].object->items()) {
+            if (taken_[i].count(key)) continue;
+            std::string message = "unknown setting \"" + key + "\" for " + owner_;
+            std::string near = content::Suggest(key, known_);
+            if (!near.empty()) message += " (did you mean \"" + near + "\"?)";
+            errors_.push_back({layers_[i].file ? *layers_[i].file : std::string(),
+                               content::Child(layers_[i].jsonPath, key), message});
+        }
+    }
+}
+
+}  // namespace yf

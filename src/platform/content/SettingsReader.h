@@ -1,0 +1,108 @@
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/content/ContentError.h"
+#include "platform/content/ContentJson.h"
+#include "platform/scene/Reflector.h"
+
+namespace yf {
+
+class Component;
+class GameObject;
+struct BuildScope;
+
+// One JSON object of settings for a component (or a nested record), with where it was written:
+// references in it are resolved in that file's scope. A component has its own entry as the first
+// layer and one layer per override from the instances around it; later layers win.
+struct SettingsLayer {
+    const content::Json* object = nullptr;
+    const std::string* file = nullptr;
+    std::string jsonPath;
+    const BuildScope* scope = nullptr;
+    // The component's own entry, whose "type" and "enabled" are not settings.
+    bool componentEntry = false;
+};
+
+// What the reader needs from the builder to turn names into objects and templates.
+class ReferenceLookup {
+public:
+    virtual ~ReferenceLookup() = default;
+    // The object `path` names in `scope`, or nullptr with the reason in `why`.
+    virtual GameObject* FindObject(const BuildScope& scope, std::string_view path, std::string& why) const = 0;
+    virtual std::optional<TemplateRef> FindTemplate(std::string_view name) const = 0;
+};
+
+// Fills a component's settings from its layers through Reflect. It runs twice per component:
+// the read pass converts and checks values (and names templates), reporting unknown keys, wrong
+// types and missing required settings; the resolve pass, once the whole tree exists, turns object
+// paths into handles and typed component references into components.
+class SettingsReader final : public Reflector {
+public:
+    enum class Pass { READ, RESOLVE };
+
+    SettingsReader(Pass pass, std::vector<SettingsLayer> layers, std::string owner, const ReferenceLookup& lookup,
+                   std::vector<ContentError>& errors);
+
+    // Visits the component's settings; after the read pass reports the keys nothing took.
+    void Run(Component& component);
+
+    void Field(const char* name, float& v, bool required = false) override;
+    void Field(const char* name, int& v, bool required = false) override;
+    void Field(const char* name, bool& v, bool required = false) override;
+    void Field(const char* name, std::string& v, bool required = false) override;
+    void Field(const char* name, Vector2& v, bool required = false) override;
+    void Field(const char* name, Vector3& v, bool required = false) override;
+    void Field(const char* name, Quaternion& v, bool required = false) override;
+    void Field(const char* name, Color& v, bool required = false) override;
+    void Field(const char* name, std::vector<float>& v, bool required = false) override;
+    void Field(const char* name, std::vector<Vector3>& v, bool required = false) override;
+    void Field(const char* name, std::vector<std::string>& v, bool required = false) override;
+    void Field(const char* name, ObjectHandle& v, bool required = false) override;
+    void Field(const char* name, std::vector<ObjectHandle>& v, bool required = false) override;
+    void Field(const char* name, TemplateRef& v, bool required = false) override;
+    void Field(const char* name, std::vector<TemplateRef>& v, bool required = false) override;
+    void ComponentField(const char* name, ComponentHandle& v, const ComponentTypeInfo& type, bool required) override;
+    void ComponentListField(const char* name, std::vector<ComponentHandle>& v, const ComponentTypeInfo& type,
+                            bool required) override;
+    void Struct(const char* name, const std::function<void(Reflector&)>& body, bool required = false) override;
+    void StructList(const char* name, const std::function<void(size_t)>& resize, const std::function<size_t()>& size,
+                    const std::function<void(size_t, Reflector&)>& element, bool required = false) override;
+    void Invalid(const char* name, const std::string& message) override;
+
+    using Reflector::Field;
+
+private:
+    // A layer that gives the setting, with the value's JSON path.
+    struct Given {
+        const content::Json* value;
+        const SettingsLayer* layer;
+        std::string jsonPath;
+    };
+
+    std::vector<Given> Gather(const char* name);
+    void Report(const SettingsLayer& layer, const std::string& jsonPath, std::string message) const;
+    void ReportMissing(const char* name) const;
+    // The read pass of a plain value: every layer that gives it is checked, the last good one wins.
+    template <class T, class F>
+    void ReadValue(const char* name, T& v, bool required, F convert);
+    template <class T, class F>
+    void ReadList(const char* name, std::vector<T>& v, bool required, F convert);
+    // Resolve pass: the last layer whose value has the right shape decides.
+    const Given* LastOf(const std::vector<Given>& given, bool (*shape)(const content::Json&)) const;
+    void ReportUnknownKeys() const;
+
+    Pass pass_;
+    std::vector<SettingsLayer> layers_;
+    std::vector<std::set<std::string, std::less<>>> taken_;
+    std::vector<std::string> known_;
+    std::string owner_;
+    const ReferenceLookup& lookup_;
+    std::vector<ContentError>& errors_;
+};
+
+}  // namespace yf

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "ContentFixtures.h"
+#include "ContentTestComponents.h"
+#include "SceneTestContext.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/render/MaterialLibrary.h"
+#include "platform/scene/Transform.h"
+
+namespace yf::test {
+namespace {
+
+std::string Errors(const std::vector<ContentError>& errors) {
+    std::string out;
+    for (const ContentError& e : errors) out += e.ToString() + "\n";
+    return out;
+}
+
+void ExpectNear(Vector3 actual, Vector3 expected) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+}
+
+GameObject& Child(GameObject& o, std::string_view path) {
+    Transform* t = o.transform().Find(path);
+    if (!t) throw std::runtime_error("no child " + std::string(path));
+    return t->gameObject();
+}
+
+class ContentLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        library = ContentLibrary::Load(FixtureContent("content/example"), TestRegistry(), errors);
+        ASSERT_TRUE(library) << Errors(errors);
+        ASSERT_TRUE(errors.empty());
+    }
+    GameObject& CloneTank() {
+        return ctx.scene().Clone(library->FindTemplate("Tank"), Vector3{0, 0, 0}, Quaternion::identity());
+    }
+
+    SceneTestContext ctx;
+    std::vector<ContentError> errors;
+    std::optional<ContentLibrary> library;
+};
+
+TEST_F(ContentLibraryTest, TemplateBuildsItsTreeWithNestedInstancesAndTheirOverrides) {
+    EXPECT_EQ(library->templateNames(),
+              (std::vector<std::string>{"Bullet", "HeavyTank", "Tank", "Turret", "parts/Wheel"}));
+    GameObject& tank = CloneTank();
+    EXPECT_EQ(tank.name(), "Tank");
+    EXPECT_EQ(tank.tag(), "Player");
+    EXPECT_EQ(tank.layer(), 8);
+    ASSERT_EQ(tank.transform().childCount(), 4u);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < 4; ++i) names.push_back(tank.transform().GetChild(i).gameObject().name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Hull", "TurretL", "WheelL", "WheelR"}));
+
+    GameObject& turret = Child(tank, "TurretL");
+    ExpectNear(turret.transform().localPosition(), {1, 0, 0});
+    ExpectNear(turret.transform().localEulerAngles(), {0, 90, 0});
+    ExpectNear(Child(tank, "WheelL").transform().localScale(), {0.5f, 0.5f, 0.5f});
+    EXPECT_FALSE(Child(tank, "WheelR").activeSelf());
+    EXPECT_TRUE(Child(tank, "WheelL").activeSelf());
+
+    Gun* gun = turret.GetComponent<Gun>();
+    ASSERT_NE(gun, nullptr);
+    // The instance's override wins over the template; values it does not name stay the template's.
+    EXPECT_EQ(gun->fireRate, 5);
+    EXPECT_EQ(gun->ammo, 30);
+    EXPECT_TRUE(gun->automatic);
+    EXPECT_EQ(gun->label, "cannon");
+    ExpectNear(gun->offset, {0, 0.5f, 0});
+    ExpectNear(gun->aim.eulerAngles(), {0, 90, 0});
+    EXPECT_EQ(gun->tint, Color(1, 0.5f, 0, 1));
+    EXPECT_EQ(Child(turret, "Barrel/Muzzle").GetComponent<Muzzle>()->flash, 0.9f);
+}
+
+TEST_F(ContentLibraryTest, ReferencesResolveInTheFileThatWroteThem) {
+    GameObject& tank = CloneTank();
+    GameObject& turret = Child(tank, "TurretL");
+    Gun& gun = *turret.GetComponent<Gun>();
+    // "barrel" comes from Tank's override, so "Hull" is Tank's child, not one of Turret's.
+    EXPECT_EQ(gun.barrel, Child(tank, "Hull").handle());
+    EXPECT_EQ(gun.muzzle.Get(), Child(turret, "Barrel/Muzzle").GetComponent<Muzzle>());
+    ASSERT_TRUE(gun.bullet);
+    EXPECT_EQ(gun.bullet.tpl->name(), "Bullet");
+    // Records merge member by member; lists are replaced whole.
+    EXPECT_EQ(gun.burst.count, 3);
+    EXPECT_EQ(gun.burst.delay, 0.3f);
+    EXPECT_EQ(gun.burst.target, turret.handle()) << "\".\" is the root of the template that wrote it";
+    ASSERT_EQ(gun.bursts.size(), 1u);
+    EXPECT_EQ(gun.bursts[0].count, 7);
+    EXPECT_EQ(gun.bursts[0].delay, 0);
+
+    Commander& commander = *tank.GetComponent<Commander>();
+    EXPECT_EQ(commander.mainGun.Get(), &gun);
+    EXPECT_TRUE(commander.gunAliveAtAwake) << "references are resolved before Awake";
+    EXPECT_EQ(commander.self, tank.handle());
+    EXPECT_EQ(commander.hull, Child(tank, "Hull").handle());
+    EXPECT_EQ(commander.wheels,
+              (std::vector<ObjectHandle>{Child(tank, "WheelL").handle(), Child(tank, "WheelR").handle()}));
+    ASSERT_EQ(commander.muzzles.size(), 2u);
+    EXPECT_EQ(commander.muzzles[0].Get(), Child(tank, "TurretL/Barrel/Muzzle").GetComponent<Muzzle>());
+    EXPECT_EQ(commander.muzzles[1].Get(), Child(tank, "Hull/Spare").GetComponent<Muzzle>())
+        << "an inactive object is still a reference target";
+}
+
+TEST_F(ContentLibraryTest, ATemplateMayBeAnotherTemplateWithOverrides) {
+    GameObject& heavy = ctx.scene().Clone(library->FindTemplate("HeavyTank"), Vector3{}, Quaternion::identity());
+    EXPECT_EQ(heavy.name(), "HeavyTank");
+    Gun& gun = *Child(heavy, "TurretL").GetComponent<Gun>();
+    EXPECT_EQ(gun.fireRate, 20);
+    EXPECT_EQ(gun.barrel, Child(heavy, "WheelL").handle()) << "the variant's paths start at its root, the Tank";
+    EXPECT_EQ(heavy.GetComponent<Commander>()->hull, Child(heavy, "Hull").handle());
+}
+
+TEST_F(ContentLibraryTest, EachCloneReferencesItsOwnObjectsAndTemplateSettingsClone) {
+    GameObject& first = CloneTank();
+    GameObject& second = ctx.scene().Clone(library->FindTemplate("Tank"), Vector3{5, 0, 0}, Quaternion::identity());
+    EXPECT_EQ(second.GetComponent<Commander>()->hull, Child(second, "Hull").handle());
+    EXPECT_NE(second.GetComponent<Commander>()->hull, first.GetComponent<Commander>()->hull);
+    ExpectNear(second.transform().position(), {5, 0, 0});
+
+    TemplateRef bullet = Child(first, "TurretL").GetComponent<Gun>()->bullet;
+    GameObject& shot = ctx.scene().Clone(bullet, Vector3{0, 1, 0}, Quaternion::identity());
+    EXPECT_EQ(shot.name(), "Bullet") << "a template root without a name takes the template's";
+    EXPECT_EQ(shot.GetComponent<Muzzle>()->flash, 0.1f);
+    EXPECT_FALSE(library->FindTemplate("Nothing"));
+}
+
+TEST_F(ContentLibraryTest, ScenesGoToTheEngineInBuildOrderWithTheirMaterials) {
+    library->InstallInto(ctx.engine);
+    ASSERT_EQ(ctx.engine.sceneCount(), 2u);
+    std::shared_ptr<Material> steel = ctx.engine.materials().Find("Steel");
+    ASSERT_TRUE(steel);
+    EXPECT_NEAR(steel->GetColor("_BaseColor").r, 128.0f / 255.0f, 1e-6f);
+    std::shared_ptr<Material> track = ctx.engine.materials().Find("Track");
+    ASSERT_TRUE(track);
+    EXPECT_EQ(track->GetTexture("_BaseMap"), "tracks");
+    EXPECT_EQ(track->GetTextureOffset("_BaseMap"), (Vector2{0, 0.5f}));
+
+    ctx.engine.LoadSceneNow(0);
+    Scene& scene = ctx.scene();
+    EXPECT_EQ(scene.name(), "Main");
+    ASSERT_EQ(scene.roots().size(), 3u);
+    GameObject& player = *scene.roots()[0];
+    EXPECT_EQ(player.name(), "Player");
+    ExpectNear(player.transform().position(), {0, 0, 5});
+    Gun& gun = *Child(player, "TurretL").GetComponent<Gun>();
+    EXPECT_EQ(gun.fireRate, 9) << "the outermost override wins";
+    EXPECT_EQ(gun.barrel, scene.FindByName("Ground")->handle()) << "a scene's paths start at its roots";
+
+    Spawner& spawner = *scene.FindByName("Spawner")->GetComponent<Spawner>();
+    ASSERT_EQ(spawner.levels.size(), 2u);
+    EXPECT_EQ(spawner.levels[0].tpl->name(), "Tank");
+    EXPECT_EQ(spawner.levels[1].tpl->name(), "Bullet");
+    EXPECT_EQ(spawner.target, Child(player, "Hull").handle());
+    EXPECT_EQ(spawner.commander.Get(), player.GetComponent<Commander>());
+    EXPECT_EQ(spawner.times, (std::vector<float>{0.5f, 2}));
+    EXPECT_EQ(spawner.points, (std::vector<Vector3>{{0, 0, 0}, {1, 2, 3}}));
+    EXPECT_EQ(spawner.tags, (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(player.GetComponent<Commander>()->gunAliveAtAwake);
+
+    MeshRenderer& ground = *scene.FindByName("Ground")->GetComponent<MeshRenderer>();
+    EXPECT_EQ(ground.mesh, "plane");
+    ASSERT_EQ(ground.sharedMaterials().size(), 1u);
+    EXPECT_EQ(ground.sharedMaterials()[0], steel);
+
+    ctx.engine.LoadSceneNow(1);
+    EXPECT_EQ(ctx.scene().name(), "Second");
+    ASSERT_EQ(ctx.scene().roots().size(), 1u);
+    EXPECT_EQ(ctx.scene().roots()[0]->name(), "Empty");
+}
+
+TEST_F(ContentLibraryTest, TemplateReferencesKeepTheLibraryAlive) {
+    TemplateRef tank = library->FindTemplate("Tank");
+    library.reset();
+    GameObject& clone = ctx.scene().Clone(tank, Vector3{}, Quaternion::identity());
+    EXPECT_TRUE(Child(clone, "TurretL").GetComponent<Gun>()->bullet);
+}
+
+}  // namespace
+}  // namespace yf::test
