@@ -1,2 +1,16 @@
+# The pieces of the `yardfront` program, in a library so tests can drive them.
+add_library(yf_app STATIC
+  apps/Commands.cpp
+  apps/Flags.cpp
+  apps/GameContent.cpp
+  apps/GameSnapshot.cpp
+  apps/Script.cpp
+  apps/SimOutput.cpp
+  apps/SimRunner.cpp
+  apps/StopCondition.cpp
+)
+target_include_directories(yf_app PUBLIC apps)
+target_link_libraries(yf_app PUBLIC yf_game)
+
 add_executable(yardfront apps/main.cpp)
-target_link_libraries(yardfront PRIVATE yf_game)
+target_link_libraries(yardfront PRIVATE yf_app)

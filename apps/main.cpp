@@ -1,6 +1,10 @@
-#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
 
-int main() {
-    std::puts("yardfront");
-    return 0;
+#include "Commands.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return yf::app::RunYardfront(args, std::cin, std::cout, std::cerr);
 }
