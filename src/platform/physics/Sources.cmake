@@ -1,4 +1,11 @@
 list(APPEND YF_PLATFORM_SOURCES
   src/platform/physics/PhysicsWorld.cpp
   src/platform/physics/PhysicsComponents.cpp
+  src/platform/physics/Physics.cpp
+  src/platform/physics/ColliderGeometry.cpp
+  src/platform/physics/Collider.cpp
+  src/platform/physics/BoxCollider.cpp
+  src/platform/physics/SphereCollider.cpp
+  src/platform/physics/CapsuleCollider.cpp
+  src/platform/physics/Rigidbody.cpp
 )

@@ -1,0 +1,57 @@
+#pragma once
+
+// Private to the physics layer: the world-space form of a collider and the exact tests on it.
+
+#include "platform/math/Quaternion.h"
+#include "platform/math/Vector3.h"
+#include "platform/physics/Collider.h"
+
+namespace yf {
+
+class Transform;
+
+struct Aabb {
+    Vector3 min, max;
+    bool Overlaps(const Aabb& o) const {
+        return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y &&
+               min.z <= o.max.z && o.min.z <= max.z;
+    }
+};
+
+// A collider in world space with its scale baked into the dimensions.
+struct ColliderGeometry {
+    Collider::Shape shape = Collider::Shape::Box;
+    Vector3 center;
+    Quaternion rotation;
+    // The rotation's columns: the shape's local x, y and z axes in world space.
+    Vector3 axes[3] = {Vector3::right(), Vector3::up(), Vector3::forward()};
+    Vector3 halfExtents;  // box
+    float radius = 0;     // sphere, capsule
+    float halfSegment = 0;  // capsule: from the centre to either cap's centre
+    int axis = 1;           // capsule
+
+    bool SameShape(const ColliderGeometry& o) const {
+        return shape == o.shape && halfExtents == o.halfExtents && radius == o.radius &&
+               halfSegment == o.halfSegment && axis == o.axis;
+    }
+    bool SamePose(const ColliderGeometry& o) const { return center == o.center && rotation == o.rotation; }
+};
+
+// World position, rotation and lossy scale in one walk up the hierarchy; the same arithmetic as
+// Transform::position(), rotation() and lossyScale().
+void WorldPose(const Transform& t, Vector3& position, Quaternion& rotation, Vector3& scale);
+
+ColliderGeometry MakeGeometry(const Collider& c, Vector3 position, Quaternion rotation, Vector3 scale);
+ColliderGeometry MakeGeometry(const Collider& c);
+
+Aabb BoundsOf(const ColliderGeometry& g);
+bool Contains(const ColliderGeometry& g, Vector3 p);
+Vector3 ClosestPointOn(const ColliderGeometry& g, Vector3 p);
+// Exact overlap (touching counts) for the pairs that have a closed form: a sphere with anything,
+// two boxes, two capsules. Returns false when the pair has none (a box and a capsule).
+bool ExactOverlap(const ColliderGeometry& a, const ColliderGeometry& b, bool& overlap);
+// Entry of a ray (unit direction) into the shape within maxDistance. A ray that starts inside
+// does not hit.
+bool RayTest(const ColliderGeometry& g, Vector3 origin, Vector3 dir, float maxDistance, float& t, Vector3& normal);
+
+}  // namespace yf

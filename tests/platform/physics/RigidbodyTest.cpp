@@ -1,0 +1,143 @@
+#include <cstring>
+
+#include "PhysicsFixture.h"
+
+namespace yf::test {
+namespace {
+
+using RigidbodyTest = PhysicsFixture;
+
+GameObject& Ground(SceneTestContext& ctx) {
+    GameObject& g = ctx.Make("Ground");
+    g.transform().SetPosition({0, -0.5f, 0});
+    g.AddComponent<BoxCollider>().size = {40, 1, 40};
+    return g;
+}
+
+TEST_F(RigidbodyTest, ADynamicBodyFallsAndLandsOnStaticGround) {
+    Ground(ctx);
+    GameObject& box = Box("Box", {0, 10, 0});
+    auto& body = box.AddComponent<Rigidbody>();
+    ctx.Step(0.5);
+    EXPECT_NEAR(body.velocity().y, -9.81f * 0.5f, 1e-3f);
+    EXPECT_NEAR(box.transform().position().y, 10 - 0.5f * 9.81f * 0.25f, 0.03f);
+    ctx.Step(3.0);
+    EXPECT_NEAR(box.transform().position().y, 0.5f, 0.05f) << "rests on the ground";
+    EXPECT_NEAR(body.velocity().magnitude(), 0, 0.05f);
+
+    box.GetComponent<BoxCollider>()->SetEnabled(false);
+    ctx.Step(1.0);
+    EXPECT_LT(box.transform().position().y, -2) << "with its collider off it meets nothing";
+}
+
+TEST_F(RigidbodyTest, WithoutGravityOrWhenKinematicItStaysPut) {
+    GameObject& floating = Box("Floating", {0, 5, 0});
+    floating.AddComponent<Rigidbody>().useGravity = false;
+    GameObject& kinematic = KinematicBox("Kinematic", {5, 5, 0});
+    kinematic.GetComponent<Rigidbody>()->AddForce({0, 100, 0}, ForceMode::VelocityChange);
+    ctx.Step(1.0);
+    EXPECT_EQ(floating.transform().position(), (Vector3{0, 5, 0}));
+    EXPECT_EQ(kinematic.transform().position(), (Vector3{5, 5, 0})) << "forces on a kinematic body are ignored";
+}
+
+TEST_F(RigidbodyTest, VelocityChangesIgnoreMassAndImpulsesDivideByIt) {
+    for (float mass : {0.5f, 1.0f, 20.0f}) {
+        SCOPED_TRACE(mass);
+        SceneTestContext local;
+        GameObject& o = local.Make("Body");
+        o.AddComponent<BoxCollider>();
+        auto& body = o.AddComponent<Rigidbody>();
+        body.mass = mass;
+        body.useGravity = false;
+        body.AddForce({0, 5, 2}, ForceMode::VelocityChange);
+        body.AddTorque({0, 3, 0}, ForceMode::VelocityChange);
+        EXPECT_EQ(body.velocity(), (Vector3{0, 5, 2})) << "at once";
+        EXPECT_EQ(body.angularVelocity(), (Vector3{0, 3, 0}));
+        local.Step(0.5);
+        EXPECT_NEAR(o.transform().position().y, 2.5f, 1e-4f);
+        EXPECT_NEAR(o.transform().position().z, 1.0f, 1e-4f);
+        EXPECT_NEAR(body.angularVelocity().y, 3.0f, 0.1f) << "only light angular damping";
+        EXPECT_GT(Quaternion::Angle(Quaternion::identity(), o.transform().rotation()), 60.0f);
+
+        body.AddForce({0, 0, -4 * mass}, ForceMode::Impulse);
+        EXPECT_NEAR(body.velocity().z, -2.0f, 1e-5f);
+    }
+}
+
+TEST_F(RigidbodyTest, ABodyAddedAtRunTimeTakesTheCollidersOfItsObject) {
+    // The dying tank: the turret is detached and gets its own body; the hull turns dynamic.
+    Ground(ctx);
+    GameObject& tank = KinematicBox("Tank", {0, 0.5f, 0}, {2, 1, 3});
+    GameObject& turret = Box("Turret", {0, 1.5f, 0}, {1, 1, 1}, false, &tank);
+    ctx.StepFrames(2);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 1.5f, -10}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.object, tank.handle());
+
+    turret.transform().SetParent(nullptr);
+    auto& turretBody = turret.AddComponent<Rigidbody>();
+    turretBody.AddForce({0, 10, 0}, ForceMode::VelocityChange);
+    turretBody.AddTorque({0, 0, 7}, ForceMode::VelocityChange);
+    auto& hull = *tank.GetComponent<Rigidbody>();
+    hull.SetKinematic(false);
+    hull.AddForce({7, 5, 0}, ForceMode::VelocityChange);
+    EXPECT_EQ(turretBody.velocity(), (Vector3{0, 10, 0}));
+    ctx.Step(0.25);
+
+    float turretRise = 10 * 0.25f - 0.5f * 9.81f * 0.25f * 0.25f;
+    EXPECT_NEAR(turret.transform().position().y, 1.5f + turretRise, 0.05f);
+    EXPECT_NEAR(tank.transform().position().x, 7 * 0.25f, 0.05f);
+    EXPECT_GT(tank.transform().position().y, 0.9f);
+    Vector3 at = turret.transform().position();
+    ASSERT_TRUE(Physics::Raycast(at + Vector3{0, 0, -10}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.object, turret.handle()) << "its collider flies with it and reports the turret now";
+}
+
+TEST_F(RigidbodyTest, TheGameMovingADynamicBodysObjectMovesTheBody) {
+    GameObject& box = Box("Box", {0, 0, 0});
+    auto& body = box.AddComponent<Rigidbody>();
+    body.useGravity = false;
+    body.SetVelocity({1, 0, 0});
+    ctx.StepFrames(1);
+    box.transform().SetPosition({0, 20, 0});
+    ctx.Step(1.0);
+    EXPECT_NEAR(box.transform().position().y, 20, 1e-4f);
+    EXPECT_NEAR(box.transform().position().x, 1, 0.01f);
+}
+
+std::vector<float> RunPile() {
+    SceneTestContext ctx;
+    GameObject& ground = ctx.Make("Ground");
+    ground.AddComponent<BoxCollider>().size = {40, 1, 40};
+    std::vector<GameObject*> bodies;
+    for (int i = 0; i < 6; ++i) {
+        GameObject& o = ctx.Make("Body");
+        o.transform().SetPosition({0.3f * i, 1.5f + 1.1f * i, 0.2f * i});
+        o.transform().SetRotation(Quaternion::Euler(10.0f * i, 20.0f * i, 0));
+        if (i % 2) o.AddComponent<SphereCollider>().radius = 0.6f;
+        else o.AddComponent<BoxCollider>();
+        auto& rb = o.AddComponent<Rigidbody>();
+        rb.mass = 1 + i;
+        rb.AddTorque({1.0f * i, -2, 0.5f}, ForceMode::VelocityChange);
+        bodies.push_back(&o);
+    }
+    ctx.Step(2.0);
+    std::vector<float> poses;
+    for (GameObject* o : bodies) {
+        Vector3 p = o->transform().position();
+        Quaternion q = o->transform().rotation();
+        poses.insert(poses.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+    }
+    return poses;
+}
+
+TEST(PhysicsDeterminism, TheSameRunGivesTheSamePosesToTheBit) {
+    std::vector<float> a = RunPile();
+    std::vector<float> b = RunPile();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+    EXPECT_GT(a[1], 0.0f) << "the pile stands on the ground";
+}
+
+}  // namespace
+}  // namespace yf::test
