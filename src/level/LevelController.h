@@ -10,6 +10,7 @@
 namespace yf {
 
 class Level;
+class Path;
 
 // Turns the list of level templates into an endless sequence inside one scene: the current level
 // and the next one, already placed behind the current enemy tent, stand in the scene.
@@ -28,6 +29,14 @@ public:
     static Vector3 NextLevelPosition(Vector3 enemyTentPosition, Vector3 enemyTentForward);
 
     const std::vector<TemplateRef>& levelTemplates() const { return levels; }
+    // Levels won in this run, over every scene load (a restart does not reset it); the
+    // simulator reports it. A new Engine starts a new run.
+    static int levelsWon();
+    // Design runs play template `offset` first: the list is read rotated by that many places
+    // when the sequence is set up, so levelIndex 0 is that template. Run-wide, like levelsWon: a
+    // restart keeps it and a new Engine sets it back to 0; the shipped game never changes it.
+    static void SetStartOffset(int offset);
+    static int startOffset();
 
     Ref<Level> currentLevel;
     int levelIndex = 0;
@@ -37,6 +46,12 @@ public:
     ObjectHandle prevLevelTransform;
 
 private:
+    // The end of the camera glide: the new level starts and the won one goes a second later.
+    void OnCameraArrived();
+    // Clones template nextLevelIndex and places it behind the current level's enemy tent.
+    ObjectHandle CloneNextLevel();
+    Ref<Path> CurrentPath() const;
+
     std::vector<TemplateRef> levels;
 };
 

@@ -1,0 +1,156 @@
+#include "level/LevelController.h"
+
+#include <algorithm>
+
+#include "core/CameraManager.h"
+#include "core/GameManager.h"
+#include "level/Level.h"
+#include "platform/Engine.h"
+#include "platform/math/Quaternion.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflector.h"
+#include "platform/scene/Scene.h"
+#include "platform/storage/IntStore.h"
+#include "platform/tween/Tween.h"
+#include "road/RoadController.h"
+
+namespace yf {
+
+namespace {
+constexpr float kBehindEnemyTent = 15.0f;
+constexpr Vector3 kNextLevelShift{0.0f, 0.0f, 3.0f};
+constexpr float kCleanUpSeconds = 1.0f;
+
+// Index arithmetic that stays in range for any stored or preset value.
+int Wrap(int value, int count) {
+    int r = value % count;
+    return r < 0 ? r + count : r;
+}
+
+int& WonInRun() {
+    static int won = [] {
+        RegisterRunReset([] { WonInRun() = 0; });
+        return 0;
+    }();
+    return won;
+}
+
+int& StartOffsetInRun() {
+    static int offset = [] {
+        RegisterRunReset([] { StartOffsetInRun() = 0; });
+        return 0;
+    }();
+    return offset;
+}
+
+void SetRoadCalculation(bool on) {
+    RoadController::WithInstance([on](RoadController& rc) { rc.enableCalculate = on; });
+}
+}  // namespace
+
+void LevelController::Reflect(Reflector& r) {
+    // Required: content with an empty list is rejected before the game runs.
+    r.Field("levels", levels, true);
+}
+
+int LevelController::levelsWon() { return WonInRun(); }
+
+void LevelController::SetStartOffset(int offset) { StartOffsetInRun() = offset; }
+
+int LevelController::startOffset() { return StartOffsetInRun(); }
+
+Vector3 LevelController::NextLevelPosition(Vector3 enemyTentPosition, Vector3 enemyTentForward) {
+    Vector3 p = enemyTentPosition - enemyTentForward * kBehindEnemyTent + kNextLevelShift;
+    p.y = 0;
+    return p;
+}
+
+void LevelController::Start() {
+    IntStore& store = gameObject().scene().engine().store();
+    if (store.HasKey(kLevelIndexKey)) store.SetInt(kLevelIndexKey, 0);
+    const int stored = store.GetInt(kLevelIndexKey, 0);
+    // Nothing to play; validation refuses such content, so this only guards code-built scenes.
+    if (levels.empty()) return;
+
+    const int count = static_cast<int>(levels.size());
+    if (const int offset = Wrap(startOffset(), count))
+        std::rotate(levels.begin(), levels.begin() + offset, levels.end());
+    const int first = Wrap(stored, count);
+    nextLevelIndex = Wrap(first + 1, count);
+
+    GameObject& current = gameObject().scene().Clone(levels[static_cast<size_t>(first)], Vector3::zero(),
+                                                     Quaternion::identity());
+    current.transform().SetPosition(Vector3::zero());
+    currentLevelTransform = current.handle();
+    currentLevel = current.GetComponent<Level>();
+    nextLevelTransform = CloneNextLevel();
+
+    RoadController::WithInstance([this](RoadController& rc) { rc.SetRoadController(CurrentPath()); });
+    Ref<LevelController> self = this;
+    GameManager::WithInstance([self](GameManager& gm) {
+        gm.OnGameStart.Add([self] {
+            if (LevelController* lc = self.Get()) lc->StartLevel();
+        });
+    });
+    if (Level* level = currentLevel.Get()) {
+        const ObjectHandle point = level->cameraTarget;
+        CameraManager::WithInstance([point](CameraManager& cm) { cm.MoveDirecktTarget(point); });
+    }
+}
+
+void LevelController::StartLevel() {
+    SetRoadCalculation(true);
+    if (Level* level = currentLevel.Get()) level->StartLevel();
+}
+
+void LevelController::NextLevel() {
+    if (levels.empty()) return;
+    SetRoadCalculation(false);
+
+    const int count = static_cast<int>(levels.size());
+    levelIndex = Wrap(levelIndex + 1, count);
+    nextLevelIndex = Wrap(levelIndex + 1, count);
+    ++WonInRun();
+
+    prevLevelTransform = currentLevelTransform;
+    currentLevelTransform = nextLevelTransform;
+    GameObject* current = currentLevelTransform.Get();
+    currentLevel = current ? current->GetComponent<Level>() : nullptr;
+    nextLevelTransform = CloneNextLevel();
+
+    RoadController::WithInstance([this](RoadController& rc) { rc.SetRoadController(CurrentPath()); });
+
+    Ref<LevelController> self = this;
+    auto arrived = [self] {
+        if (LevelController* lc = self.Get()) lc->OnCameraArrived();
+    };
+    const ObjectHandle point = currentLevel ? currentLevel->cameraTarget : ObjectHandle{};
+    // Instance is empty only while the application quits; the change then ends here.
+    CameraManager::WithInstance([&](CameraManager& cm) { cm.MoveCameraTarget(point, arrived); });
+}
+
+void LevelController::OnCameraArrived() {
+    SetRoadCalculation(true);
+    if (Level* level = currentLevel.Get()) level->StartLevel();
+    const ObjectHandle won = prevLevelTransform;
+    tween::NewSequence().AppendInterval(kCleanUpSeconds).OnComplete([won] {
+        if (GameObject* o = won.Get()) o->scene().Destroy(*o);
+    });
+}
+
+ObjectHandle LevelController::CloneNextLevel() {
+    GameObject& next = gameObject().scene().Clone(levels[static_cast<size_t>(nextLevelIndex)], Vector3::zero(),
+                                                  Quaternion::identity());
+    Level* level = currentLevel.Get();
+    if (MeshRenderer* tent = level ? level->enemyTentRenderer.Get() : nullptr)
+        next.transform().SetPosition(NextLevelPosition(tent->transform().position(), tent->transform().forward()));
+    return next.handle();
+}
+
+Ref<Path> LevelController::CurrentPath() const {
+    Level* level = currentLevel.Get();
+    return level ? level->path : Ref<Path>{};
+}
+
+}  // namespace yf

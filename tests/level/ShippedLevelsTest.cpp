@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "LevelScene.h"
+#include "core/GameComponents.h"
+#include "level/CameraFollow.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/content/EmbeddedContent.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace yf::test {
+namespace {
+
+// The shipped scene and level templates, loaded as the program loads them.
+class ShippedLevelsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ComponentRegistry registry;
+        RegisterGameComponents(registry);
+        std::vector<ContentError> errors;
+        std::optional<ContentLibrary> library = ContentLibrary::Load(EmbeddedContent(), registry, errors);
+        std::string listing;
+        for (const ContentError& e : errors) listing += "  " + e.ToString() + "\n";
+        ASSERT_TRUE(library) << listing;
+        library->InstallInto(ctx.engine);
+        ctx.engine.LoadSceneNow(0);
+        ctx.StepFrames(1);
+        ASSERT_NE(lc(), nullptr);
+    }
+    LevelController* lc() { return ctx.scene().FindObjectOfType<LevelController>(); }
+    Level& current() { return *lc()->currentLevel; }
+    Level& next() { return *lc()->nextLevelTransform.Get()->GetComponent<Level>(); }
+    Vector3 CameraTargetPosition() { return ctx.scene().FindByName("CameraTarget")->transform().position(); }
+
+    SceneTestContext ctx;
+};
+
+// The z range the level's renderers cover in the world.
+std::pair<float, float> DepthOf(GameObject& level) {
+    std::pair<float, float> range{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
+    std::vector<GameObject*> todo{&level};
+    while (!todo.empty()) {
+        GameObject* o = todo.back();
+        todo.pop_back();
+        for (size_t i = 0; i < o->transform().childCount(); ++i) todo.push_back(&o->transform().GetChild(i).gameObject());
+        if (MeshRenderer* r = o->GetComponent<MeshRenderer>()) {
+            float half = std::max(r->size.x, r->size.z) * 0.5f;
+            range.first = std::min(range.first, o->transform().position().z - half);
+            range.second = std::max(range.second, o->transform().position().z + half);
+        }
+    }
+    return range;
+}
+
+void ExpectWellFormed(Level& level) {
+    SCOPED_TRACE(level.gameObject().name());
+    ASSERT_TRUE(level.path);
+    EXPECT_GE(level.path->pointCount(), 2);
+    for (const Ref<MeshRenderer>& r :
+         {level.enemyTentRenderer, level.baseTentRenderer, level.enemyFlagRenderer, level.baseFlagRenderer}) {
+        ASSERT_TRUE(r);
+        EXPECT_GE(r->materialCount(), 1u);
+        for (const auto& m : r->sharedMaterials()) EXPECT_TRUE(m->HasColor("_BaseColor")) << m->name();
+    }
+    EXPECT_GE(level.baseTentRenderer->materialCount(), level.enemyTentRenderer->materialCount());
+    EXPECT_TRUE(level.cameraTarget);
+    GameObject& root = level.gameObject();
+    EXPECT_NE(root.GetComponentInChildren<SpawnController>(), nullptr);
+    LevelEndController* end = root.GetComponentInChildren<LevelEndController>();
+    ASSERT_NE(end, nullptr);
+    BoxCollider* endBox = end->gameObject().GetComponent<BoxCollider>();
+    ASSERT_NE(endBox, nullptr);
+    EXPECT_TRUE(endBox->isTrigger);
+    bool road = false;
+    root.scene().ForEachObject([&](GameObject& o) {
+        if (o.transform().IsChildOf(root.transform()) && o.CompareTag("Road"))
+            road = road || (o.GetComponent<BoxCollider>() && o.GetComponent<BoxCollider>()->isTrigger);
+    });
+    EXPECT_TRUE(road);
+    EXPECT_NE(root.transform().Find("Yard"), nullptr);
+}
+
+TEST_F(ShippedLevelsTest, EveryLevelIsCompleteAndTheNextStandsBeyondIt) {
+    ASSERT_GE(lc()->levelTemplates().size(), 2u);
+    for (size_t i = 0; i < lc()->levelTemplates().size(); ++i) {
+        SCOPED_TRACE(i);
+        ExpectWellFormed(current());
+        EXPECT_LT(DepthOf(current().gameObject()).second, DepthOf(next().gameObject()).first);
+        lc()->NextLevel();
+        ctx.Step(2);
+    }
+    EXPECT_EQ(lc()->levelIndex, 0);
+}
+
+TEST_F(ShippedLevelsTest, TheCameraFollowsTheTargetAcrossALevelChange) {
+    CameraFollow* rig = ctx.scene().FindObjectOfType<CameraFollow>();
+    ASSERT_NE(rig, nullptr);
+    EXPECT_TRUE(Near(CameraTargetPosition(), current().cameraTarget.Get()->transform().position()));
+    EXPECT_TRUE(Near(rig->transform().position(), CameraTargetPosition() + rig->offset));
+
+    lc()->NextLevel();
+    ctx.Step(0.6);
+    EXPECT_TRUE(Near(CameraTargetPosition(), current().cameraTarget.Get()->transform().position()));
+    EXPECT_TRUE(Near(rig->transform().position(), CameraTargetPosition() + rig->offset));
+    ASSERT_TRUE(rig->lookAt);
+    EXPECT_TRUE(Near(rig->transform().forward(), (-rig->offset).normalized(), 1e-4f));
+}
+
+TEST_F(ShippedLevelsTest, PlayReleasesUnitsAndAnEnemyAtTheRoadsStartLosesTheLevel) {
+    ASSERT_TRUE(Button::FindInteractable(ctx.scene(), "Start")->Press());
+    ctx.Step(0.1);
+    ASSERT_TRUE(current().enableMovement);
+    const std::vector<float>& times = current().gameObject().GetComponentInChildren<SpawnController>()->times();
+    ASSERT_FALSE(times.empty());
+    ctx.Step(*std::min_element(times.begin(), times.end()) + 0.1);
+    GameObject* unit = ctx.scene().FindByName("SoldierUnit");
+    ASSERT_NE(unit, nullptr);
+    Path& path = *current().path;
+    EXPECT_TRUE(Near(unit->transform().position(), path.GetPointPosition(path.pointCount() - 1)));
+
+    GameObject& soldier = ctx.Make("Soldier");
+    soldier.SetTag("Enemy");
+    soldier.transform().SetPosition(path.EvaluatePosition(0.5) + Vector3{0, 0.5f, 0});
+    soldier.AddComponent<BoxCollider>().size = {0.5f, 1, 0.5f};
+    soldier.AddComponent<Rigidbody>().isKinematic = true;
+    ctx.StepFrames(2);
+    ASSERT_EQ(ctx.scene().FindObjectOfType<GameManager>()->gameStatus, GameStatus::PLAY);
+    soldier.transform().SetPosition(path.EvaluatePosition(0) + Vector3{0, 0.5f, 0});
+    ctx.StepFrames(2);
+    EXPECT_EQ(ctx.scene().FindObjectOfType<GameManager>()->gameStatus, GameStatus::FAIL);
+}
+
+}  // namespace
+}  // namespace yf::test
