@@ -1,0 +1,24 @@
+#include "tank/Belt.h"
+
+#include <algorithm>
+
+#include "platform/Engine.h"
+#include "platform/scene/GameObject.h"
+
+namespace yf {
+
+void Belt::Move(float speed) {
+    float v = value + Engine::Current().deltaTime() * speed;
+    // One correction each way: a step of more than a whole unit leaves value above 1 for a frame,
+    // and exactly 1 rests on the next pose.
+    if (v > 1) v -= 1;
+    if (v < 0) v += 1;
+    value = v;
+    GameObject* segment = beltTransform.Get();
+    if (!segment) return;
+    const float t = std::clamp(v, 0.0f, 1.0f);
+    segment->transform().SetLocalPosition(originalLocalPos + (nextLocalPos - originalLocalPos) * t);
+    segment->transform().SetLocalRotation(Quaternion::Lerp(originalLocalRot, nextLocalRot, value));
+}
+
+}  // namespace yf

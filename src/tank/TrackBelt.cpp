@@ -1,0 +1,83 @@
+#include "tank/TrackBelt.h"
+
+#include <string_view>
+
+#include "platform/Engine.h"
+#include "platform/input/InputSystem.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflector.h"
+
+namespace yf {
+
+namespace {
+constexpr float kStillSqrDistance = 9.9999994e-11f;
+
+// The object itself, then its active descendants depth first in sibling order.
+void CollectActive(GameObject& o, std::vector<GameObject*>& out) {
+    out.push_back(&o);
+    for (size_t i = 0; i < o.transform().childCount(); ++i) {
+        GameObject& child = o.transform().GetChild(i).gameObject();
+        if (child.activeSelf()) CollectActive(child, out);
+    }
+}
+
+bool IsSegment(const std::string& name, std::string_view side) {
+    return name.find(side) != std::string::npos && name.find("Shadow") == std::string::npos;
+}
+
+Belt MakeBelt(GameObject& segment, GameObject& next) {
+    Belt b;
+    b.beltTransform = segment.handle();
+    b.originalLocalPos = segment.transform().localPosition();
+    b.originalLocalRot = segment.transform().localRotation();
+    b.nextLocalPos = next.transform().localPosition();
+    b.nextLocalRot = next.transform().localRotation();
+    b.value = 0;
+    return b;
+}
+}  // namespace
+
+void TrackBelt::Reflect(Reflector& r) { r.Field("speed", speed); }
+
+void TrackBelt::Start() {
+    lastPos = curretPos = transform().position();
+
+    std::vector<GameObject*> all;
+    CollectActive(gameObject(), all);
+    std::vector<GameObject*> left, right;
+    for (GameObject* o : all) {
+        if (IsSegment(o->name(), "_L_")) left.push_back(o);
+        if (IsSegment(o->name(), "_R_")) right.push_back(o);
+    }
+
+    leftTrackBelts.clear();
+    rightTrackBelts.clear();
+    // The left side sets the number of pairs; content gives both sides the same count.
+    for (size_t i = 0; i < left.size(); ++i) {
+        leftTrackBelts.push_back(MakeBelt(*left[i], *left[(i + 1) % left.size()]));
+        if (i < right.size()) rightTrackBelts.push_back(MakeBelt(*right[i], *right[(i + 1) % right.size()]));
+    }
+}
+
+void TrackBelt::Update() {
+    const InputSystem& input = gameObject().scene().engine().input();
+    if (input.GetKey(Key::R))
+        for (Belt& b : rightTrackBelts) b.Move(speed);
+    if (input.GetKey(Key::L))
+        for (Belt& b : leftTrackBelts) b.Move(speed);
+    CalculateTankSpeed();
+    for (Belt& b : leftTrackBelts) b.Move(speed * tankSpeed);
+    for (Belt& b : rightTrackBelts) b.Move(speed * tankSpeed);
+}
+
+void TrackBelt::CalculateTankSpeed() {
+    curretPos = transform().position();
+    if ((curretPos - lastPos).sqrMagnitude() < kStillSqrDistance) {
+        tankSpeed = 0;
+        return;
+    }
+    tankSpeed = Vector3::Distance(curretPos, lastPos);
+    lastPos = curretPos;
+}
+
+}  // namespace yf

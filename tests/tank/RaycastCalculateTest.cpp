@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "SceneTestContext.h"
+#include "platform/Gizmos.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "tank/AccelerationCalculator.h"
+#include "tank/RaycastCalculate.h"
+
+namespace yf::test {
+namespace {
+
+// A sensor at the origin: forward points at x = -1, 0, 1 looking along +z, backward points at the
+// same places turned to look along -z.
+class SensorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameObject& o = ctx.Make("Sensor");
+        sensor = &o.AddComponent<RaycastCalculate>();
+        for (int i = 0; i < 3; ++i) {
+            const float x = static_cast<float>(i - 1);
+            GameObject& f = ctx.Make("F" + std::to_string(i), &o);
+            f.transform().SetLocalPosition({x, 0, 0});
+            sensor->forwardRaycastTransforms.push_back(f.handle());
+            GameObject& b = ctx.Make("B" + std::to_string(i), &o);
+            b.transform().SetLocalPosition({x, 0, 0});
+            b.transform().SetLocalRotation(Quaternion::Euler(0, 180, 0));
+            sensor->backwardRaycastTransforms.push_back(b.handle());
+        }
+    }
+
+    // A body whose box (on a child, as a tank's hull might be) has its near face at z = nearZ
+    // (or its far face, for a box behind the sensor), `width` wide around x.
+    GameObject& Obstacle(const std::string& name, float x, float nearZ, float width = 0.5f) {
+        GameObject& body = ctx.Make(name);
+        body.AddComponent<Rigidbody>().isKinematic = true;
+        GameObject& hull = ctx.Make("Hull", &body);
+        const float centreZ = nearZ >= 0 ? nearZ + 0.5f : nearZ - 0.5f;
+        hull.transform().SetPosition({x, 0, centreZ});
+        hull.AddComponent<BoxCollider>().size = {width, 1, 1};
+        return body;
+    }
+
+    SceneTestContext ctx;
+    RaycastCalculate* sensor = nullptr;
+};
+
+struct Box {
+    float x, nearZ, width;
+};
+struct SensorCase {
+    const char* what;
+    std::vector<Box> boxes;
+    std::vector<float> distances;
+    float closest;
+    // Index into `boxes` of the object the reference names; none keeps it empty.
+    std::optional<size_t> met;
+};
+
+class SensorCases : public SensorTest, public ::testing::WithParamInterface<SensorCase> {};
+
+TEST_P(SensorCases, MeasuresEachRayAndKeepsTheObjectOfTheLastHit) {
+    const SensorCase& c = GetParam();
+    std::vector<ObjectHandle> objects;
+    for (size_t i = 0; i < c.boxes.size(); ++i)
+        objects.push_back(Obstacle("O" + std::to_string(i), c.boxes[i].x, c.boxes[i].nearZ, c.boxes[i].width).handle());
+    ctx.StepFrames(1);
+    ASSERT_EQ(sensor->forwardDistance.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(sensor->forwardDistance[i], c.distances[i], 1e-4f) << c.what << " ray " << i;
+    EXPECT_NEAR(sensor->closestForwardDistance, c.closest, 1e-4f) << c.what;
+    EXPECT_EQ(sensor->forwardTank, c.met ? objects[*c.met] : ObjectHandle{}) << c.what;
+    // Nothing behind.
+    EXPECT_EQ(sensor->backwardDistance, (std::vector<float>{100, 100, 100})) << c.what;
+    EXPECT_TRUE(sensor->backwardTank.IsEmpty()) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rays, SensorCases,
+    ::testing::Values(SensorCase{"nothing there", {}, {100, 100, 100}, 100, std::nullopt},
+                      SensorCase{"one tank on the middle ray", {{0, 3.2f, 0.5f}}, {100, 3.2f, 100}, 3.2f, 0},
+                      // The reference follows the highest index that hit, not the nearest hit.
+                      SensorCase{"A on ray 0, B on ray 2", {{-1, 2, 0.5f}, {1, 5, 0.5f}}, {2, 100, 5}, 2, 1},
+                      SensorCase{"a wall far off", {{0, 150, 10}}, {150, 150, 150}, 150, 0},
+                      // Misses count in the minimum: the miss marker wins over a farther hit.
+                      SensorCase{"a miss and a farther hit", {{1, 120, 0.5f}}, {100, 100, 120}, 100, 0}));
+
+TEST_F(SensorTest, BackwardRaysRunAlongTheirOwnPointsForward) {
+    GameObject& behind = Obstacle("Behind", 0, -2.5f);
+    ctx.StepFrames(1);
+    EXPECT_NEAR(sensor->closestBackwardDistance, 2.5f, 1e-4f);
+    EXPECT_EQ(sensor->backwardTank, behind.handle());
+    EXPECT_FLOAT_EQ(sensor->closestForwardDistance, 100);
+}
+
+TEST_F(SensorTest, AReferenceStaysWhenItsObjectLeavesEveryRay) {
+    EXPECT_EQ(sensor->closestForwardDistance, 0) << "nothing measured before the first frame";
+    GameObject& tank = Obstacle("Tank", 0, 3);
+    ctx.StepFrames(1);
+    ASSERT_EQ(sensor->forwardTank, tank.handle());
+    tank.transform().SetPosition({20, 0, 0});
+    ctx.StepFrames(2);
+    EXPECT_FLOAT_EQ(sensor->closestForwardDistance, 100);
+    EXPECT_EQ(sensor->forwardTank, tank.handle());
+}
+
+TEST_F(SensorTest, DrawsEachRayRedForTheMissMarkerAndGreenForAHit) {
+    Obstacle("AtHundred", -1, 100);
+    Obstacle("Near", 1, 4);
+    Obstacle("Behind", 0, -3);
+    ctx.StepFrames(1);
+    ASSERT_EQ(sensor->forwardDistance[0], 100) << "a hit at exactly 100 reads as the marker";
+    ctx.engine.DrawGizmos();
+    const auto& lines = ctx.engine.gizmos().lines();
+    ASSERT_EQ(lines.size(), 6u);
+    struct Expected {
+        Vector3 from, to;
+        Color color;
+    };
+    // Forward ray i, then backward ray i.
+    const Expected expected[] = {
+        {{-1, 0, 0}, {-1, 0, 100}, Color::red()}, {{-1, 0, 0}, {-1, 0, -100}, Color::red()},
+        {{0, 0, 0}, {0, 0, 100}, Color::red()},   {{0, 0, 0}, {0, 0, -3}, Color::green()},
+        {{1, 0, 0}, {1, 0, 4}, Color::green()},   {{1, 0, 0}, {1, 0, -100}, Color::red()},
+    };
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_LT((lines[i].from - expected[i].from).magnitude(), 1e-4f) << i;
+        EXPECT_LT((lines[i].to - expected[i].to).magnitude(), 1e-3f) << i;
+        EXPECT_EQ(lines[i].color, expected[i].color) << i;
+    }
+}
+
+TEST(AccelerationCalculator, SamplesTheStepTimesTheFrameDuration) {
+    // Quarter-second frames keep the arithmetic exact.
+    SceneTestContext ctx(0.25f);
+    GameObject& o = ctx.Make("Mover");
+    auto& acc = o.AddComponent<AccelerationCalculator>();
+    ctx.StepFrames(3);
+    EXPECT_EQ(acc.distancemoved, Vector3::zero());
+    EXPECT_EQ(acc.acceleration, Vector3::zero());
+
+    const Vector3 step{0.5f, 0, -2};
+    const Vector3 expected = step * 0.25f;
+    for (int i = 0; i < 3; ++i) {
+        o.transform().SetPosition(o.transform().position() + step);
+        ctx.StepFrames(1);
+        EXPECT_EQ(acc.distancemoved, expected) << i;
+        EXPECT_EQ(acc.acceleration, i == 0 ? expected : Vector3::zero()) << i;
+        EXPECT_EQ(acc.lastdistancemoved, expected) << i;
+        EXPECT_EQ(acc.last, o.transform().position()) << i;
+    }
+}
+
+}  // namespace
+}  // namespace yf::test

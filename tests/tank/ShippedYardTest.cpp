@@ -1,0 +1,140 @@
+// The shipped tank template and the yards of the shipped levels, loaded as the program loads them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SceneTestContext.h"
+#include "core/Button.h"
+#include "core/GameManager.h"
+#include "core/GameComponents.h"
+#include "level/Level.h"
+#include "level/LevelController.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/content/EmbeddedContent.h"
+#include "platform/input/Camera.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/MeshRenderer.h"
+#include "road/RoadController.h"
+#include "tank/RaycastCalculate.h"
+#include "tank/TankController.h"
+#include "tank/TankTrackMovement.h"
+#include "tank/TrackBelt.h"
+
+namespace yf::test {
+namespace {
+
+class ShippedYardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ComponentRegistry registry;
+        RegisterGameComponents(registry);
+        std::vector<ContentError> errors;
+        std::optional<ContentLibrary> library = ContentLibrary::Load(EmbeddedContent(), registry, errors);
+        std::string listing;
+        for (const ContentError& e : errors) listing += "  " + e.ToString() + "\n";
+        ASSERT_TRUE(library) << listing;
+        library->InstallInto(ctx.engine);
+        ctx.engine.LoadSceneNow(0);
+        ctx.StepFrames(1);
+        Button* start = Button::FindInteractable(ctx.scene(), "Start");
+        ASSERT_NE(start, nullptr);
+        start->Press();
+        ctx.Step(0.1);
+        ASSERT_EQ(ctx.scene().FindObjectOfType<GameManager>()->gameStatus, GameStatus::PLAY);
+    }
+
+    std::vector<TankController*> TanksOf(const Level& level) {
+        std::vector<TankController*> out;
+        ctx.scene().ForEachObject([&](GameObject& o) {
+            if (o.transform().IsChildOf(level.transform()))
+                if (TankController* t = o.GetComponent<TankController>()) out.push_back(t);
+        });
+        return out;
+    }
+    Level& Current() { return *ctx.scene().FindObjectOfType<LevelController>()->currentLevel; }
+    TankController& Named(const std::string& name) {
+        for (TankController* t : TanksOf(Current()))
+            if (t->gameObject().name() == name) return *t;
+        ADD_FAILURE() << "no " << name;
+        return *TanksOf(Current()).front();
+    }
+
+    // Pointer down on the tank as the main camera sees it, up a viewport offset away a frame later.
+    void Swipe(const TankController& tank, float dx, float dy) {
+        Camera* camera = Camera::main();
+        ASSERT_NE(camera, nullptr);
+        InputSystem& input = ctx.engine.input();
+        const Vector3 v = camera->WorldToViewportPoint(tank.transform().position() + Vector3{0, 0.5f, 0});
+        const Vector3 from = camera->ViewportToScreenPoint({v.x, v.y, 0});
+        const Vector3 to = camera->ViewportToScreenPoint({v.x + dx, v.y + dy, 0});
+        input.SetPointerPosition({from.x, from.y});
+        input.PointerDown();
+        ctx.StepFrames(1);
+        input.SetPointerPosition({to.x, to.y});
+        input.PointerUp();
+        ctx.StepFrames(1);
+    }
+
+    SceneTestContext ctx;
+};
+
+TEST_F(ShippedYardTest, EveryYardTankIsWellFormed) {
+    LevelController& lc = *ctx.scene().FindObjectOfType<LevelController>();
+    for (GameObject* levelObject : {lc.currentLevelTransform.Get(), lc.nextLevelTransform.Get()}) {
+        ASSERT_NE(levelObject, nullptr);
+        const std::vector<TankController*> tanks = TanksOf(*levelObject->GetComponent<Level>());
+        EXPECT_GE(tanks.size(), 3u) << levelObject->name();
+        for (TankController* tank : tanks) {
+            GameObject& o = tank->gameObject();
+            SCOPED_TRACE(levelObject->name() + "/" + o.name());
+            const Vector3 f = o.transform().forward();
+            EXPECT_TRUE(Vector3::Approximately(f, Vector3::forward()) || Vector3::Approximately(f, Vector3::back()) ||
+                        Vector3::Approximately(f, Vector3::right()) || Vector3::Approximately(f, Vector3::left()))
+                << "faces a world axis";
+            const RaycastCalculate& sensor = *o.GetComponent<RaycastCalculate>();
+            EXPECT_NE(sensor.forwardTank, o.handle()) << "the rays start outside the hull";
+            EXPECT_NE(sensor.backwardTank, o.handle());
+            EXPECT_GT(sensor.closestForwardDistance, 0);
+            EXPECT_GT(sensor.closestBackwardDistance, 0);
+            EXPECT_TRUE(tank->pathProjectorTarget.IsAlive());
+            EXPECT_LT(tank->distance, 20) << "the projector follows the level's own road";
+
+            const TrackBelt& belt = *o.GetComponent<TrackBelt>();
+            EXPECT_EQ(belt.leftTrackBelts.size(), 6u);
+            EXPECT_EQ(belt.rightTrackBelts.size(), 6u);
+            const TankTrackMovement* tracks = o.GetComponentInChildren<TankTrackMovement>();
+            ASSERT_NE(tracks, nullptr);
+            ASSERT_TRUE(tracks->meshRenderer);
+            ASSERT_GE(tracks->meshRenderer->materialCount(), 2u);
+            EXPECT_TRUE(tracks->meshRenderer->sharedMaterials()[1]->HasTexture("_BaseMap"));
+        }
+    }
+}
+
+TEST_F(ShippedYardTest, ASwipeDrivesTheFirstTankOntoTheRoad) {
+    TankController& tank = Named("Tank_1");
+    Swipe(tank, 0, 0.2f);
+    EXPECT_TRUE(tank.inMoveLock);
+    ctx.Step(3.0);
+    EXPECT_TRUE(tank.inRoad);
+    const RoadController& road = *ctx.scene().FindObjectOfType<RoadController>();
+    ASSERT_EQ(road.roadTanks().size(), 1u);
+    EXPECT_EQ(road.roadTanks()[0].object(), tank.gameObject().handle());
+}
+
+TEST_F(ShippedYardTest, ATankSwipedAwayFromTheRoadStopsAtTheWall) {
+    // Tank_4 faces +x, towards the yard's right wall.
+    TankController& tank = Named("Tank_4");
+    const Vector3 start = tank.transform().position();
+    Swipe(tank, 0.2f, 0);
+    ctx.Step(2.0);
+    EXPECT_FALSE(tank.inMoveLock);
+    EXPECT_FALSE(tank.inRoad);
+    const float moved = tank.transform().position().x - start.x;
+    EXPECT_GT(moved, -1.0f);
+    EXPECT_LT(moved, 1.0f) << "it settles one unit short of the wall";
+}
+
+}  // namespace
+}  // namespace yf::test

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SceneTestContext.h"
+#include "TankScene.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "tank/Belt.h"
+#include "tank/TankTrackMovement.h"
+#include "tank/TrackBelt.h"
+
+namespace yf::test {
+namespace {
+
+// A tank body with a hull renderer whose second material is the shared track asset, and four
+// segments a side along z, plus a shadow that carries a side's name.
+class TrackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        track = std::make_shared<Material>("Track");
+        track->SetTexture("_BaseMap", "track");
+        hullPaint = std::make_shared<Material>("Paint");
+    }
+
+    GameObject& Tank(const std::string& name, float speed = 2) {
+        GameObject& o = ctx.Make(name);
+        auto& renderer = o.AddComponent<MeshRenderer>();
+        renderer.SetSharedMaterials({hullPaint, track});
+        SetFloat(o.AddComponent<TankTrackMovement>(), "speed", speed);
+        SetFloat(o.AddComponent<TrackBelt>(), "speed", speed);
+        for (const char* side : {"L", "R"}) {
+            GameObject& holder = ctx.Make(std::string("Tracks") + side, &o);
+            for (int i = 0; i < 4; ++i) {
+                GameObject& s = ctx.Make(std::string("Track_") + side + "_" + std::to_string(i), &holder);
+                s.transform().SetLocalPosition({side[0] == 'L' ? -1.0f : 1.0f, 0, static_cast<float>(i)});
+                s.transform().SetLocalRotation(Quaternion::Euler(static_cast<float>(i) * 10, 0, 0));
+            }
+        }
+        ctx.Make("Shadow_L_0", &o).transform().SetLocalPosition({-1, -1, 0});
+        return o;
+    }
+
+    static float Offset(GameObject& tank) {
+        return tank.GetComponent<MeshRenderer>()->material(1)->GetTextureOffset("_BaseMap").x;
+    }
+    static std::vector<Vector3> Poses(const GameObject& tank) {
+        std::vector<Vector3> out;
+        const TrackBelt& belt = *tank.GetComponent<TrackBelt>();
+        for (const auto* side : {&belt.leftTrackBelts, &belt.rightTrackBelts})
+            for (const Belt& b : *side) out.push_back(b.beltTransform.Get()->transform().localPosition());
+        return out;
+    }
+
+    SceneTestContext ctx;
+    std::shared_ptr<Material> track, hullPaint;
+};
+
+TEST_F(TrackTest, FindsTheSegmentsOfEachSideInHierarchyOrderAndSkipsShadows) {
+    GameObject& tank = Tank("Tank");
+    ctx.Make("Track_L_hidden", &tank).SetActive(false);
+    ctx.StepFrames(1);
+    const TrackBelt& belt = *tank.GetComponent<TrackBelt>();
+    ASSERT_EQ(belt.leftTrackBelts.size(), 4u);
+    ASSERT_EQ(belt.rightTrackBelts.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        const Belt& b = belt.leftTrackBelts[i];
+        EXPECT_EQ(b.beltTransform.Get()->name(), "Track_L_" + std::to_string(i));
+        EXPECT_EQ(b.originalLocalPos, (Vector3{-1, 0, static_cast<float>(i)}));
+        // Each links to the next of its side, the last back to the first.
+        EXPECT_EQ(b.nextLocalPos, (Vector3{-1, 0, static_cast<float>((i + 1) % 4)}));
+        EXPECT_EQ(b.nextLocalRot, Quaternion::Euler(static_cast<float>((i + 1) % 4) * 10, 0, 0));
+        EXPECT_EQ(b.value, 0);
+    }
+}
+
+TEST_F(TrackTest, AStillTankKeepsItsOffsetAndPoses) {
+    GameObject& tank = Tank("Tank");
+    ctx.StepFrames(1);
+    const std::vector<Vector3> poses = Poses(tank);
+    ctx.StepFrames(10);
+    EXPECT_EQ(tank.GetComponent<TankTrackMovement>()->tankSpeed, 0);
+    EXPECT_EQ(Offset(tank), 0);
+    EXPECT_EQ(Poses(tank), poses);
+}
+
+TEST_F(TrackTest, DrivingBackwardRunsTheTracksExactlyAsForward) {
+    GameObject& forward = Tank("Forward");
+    GameObject& backward = Tank("Backward");
+    ctx.StepFrames(1);
+    const std::vector<Vector3> rest = Poses(forward);
+    for (int i = 0; i < 30; ++i) {
+        forward.transform().SetPosition(forward.transform().position() + Vector3{0, 0, 0.05f});
+        backward.transform().SetPosition(backward.transform().position() - Vector3{0, 0, 0.05f});
+        ctx.StepFrames(1);
+    }
+    EXPECT_GT(Offset(forward), 0);
+    EXPECT_EQ(Offset(forward), Offset(backward));
+    EXPECT_NE(Poses(forward), rest);
+    EXPECT_EQ(Poses(forward), Poses(backward));
+    // Each tank's own instance: the shared asset and the other tanks' tracks are untouched.
+    EXPECT_EQ(track->GetTextureOffset("_BaseMap"), (Vector2{0, 0}));
+    EXPECT_EQ(forward.GetComponent<MeshRenderer>()->material(0)->GetTextureOffset("_BaseMap"), (Vector2{0, 0}));
+}
+
+TEST_F(TrackTest, ACreepBelowTheToleranceAddsUpUntilItShows) {
+    GameObject& tank = Tank("Tank");
+    ctx.StepFrames(1);
+    auto& movement = *tank.GetComponent<TankTrackMovement>();
+    const Vector3 start = tank.transform().position();
+    int still = 0;
+    for (int i = 1; i <= 10 && movement.tankSpeed == 0; ++i) {
+        tank.transform().SetPosition(start + Vector3{0, 0, 4e-6f * static_cast<float>(i)});
+        ctx.StepFrames(1);
+        if (movement.tankSpeed == 0) ++still;
+    }
+    // 4e-6 a frame: the third frame passes 1e-5 and reports all three.
+    EXPECT_EQ(still, 2);
+    EXPECT_NEAR(movement.tankSpeed, 1.2e-5f, 1e-9f);
+    EXPECT_EQ(movement.lastPos, tank.transform().position());
+}
+
+TEST(Belt, WrapsOnlyAboveOneAndOnlyOnceAStep) {
+    SceneTestContext ctx(0.5f);
+    GameObject& segment = ctx.Make("Track_L_0");
+    Belt b;
+    b.beltTransform = segment.handle();
+    b.originalLocalPos = {0, 0, 0};
+    b.nextLocalPos = {0, 0, 2};
+    b.originalLocalRot = Quaternion::identity();
+    b.nextLocalRot = Quaternion::Euler(40, 0, 0);
+
+    b.value = 0.5f;
+    b.Move(1);  // + 0.5: exactly 1 rests on the next pose
+    EXPECT_EQ(b.value, 1);
+    EXPECT_EQ(segment.transform().localPosition(), (Vector3{0, 0, 2}));
+
+    b.value = 0.5f;
+    b.Move(3.4f);  // + 1.7: 2.2 wraps once to 1.2, drawn at the next pose
+    EXPECT_NEAR(b.value, 1.2f, 1e-6f);
+    EXPECT_EQ(segment.transform().localPosition(), (Vector3{0, 0, 2}));
+    EXPECT_LT(Quaternion::Angle(segment.transform().localRotation(), b.nextLocalRot), 1e-3f);
+    b.Move(0);  // the next step takes the extra unit off
+    EXPECT_NEAR(b.value, 0.2f, 1e-6f);
+    EXPECT_TRUE(Near(segment.transform().localPosition(), {0, 0, 0.4f}));
+
+    b.value = 0.1f;
+    b.Move(-0.4f);  // - 0.2 wraps below 0
+    EXPECT_NEAR(b.value, 0.9f, 1e-6f);
+}
+
+TEST_F(TrackTest, TheComponentsOwnObjectJoinsAndASingleSegmentStandsStill) {
+    GameObject& root = ctx.Make("Hull_R_root");
+    auto& belt = root.AddComponent<TrackBelt>();
+    SetFloat(belt, "speed", 5);
+    GameObject& left = ctx.Make("Track_L_only", &root);
+    left.transform().SetLocalPosition({-1, 0, 0});
+    ctx.StepFrames(1);
+    ASSERT_EQ(belt.leftTrackBelts.size(), 1u);
+    ASSERT_EQ(belt.rightTrackBelts.size(), 1u);
+    EXPECT_EQ(belt.rightTrackBelts[0].beltTransform, root.handle());
+
+    for (int i = 0; i < 20; ++i) {
+        root.transform().SetPosition(root.transform().position() + Vector3{0, 0, 0.1f});
+        ctx.StepFrames(1);
+    }
+    EXPECT_GT(belt.leftTrackBelts[0].value, 0) << "it runs";
+    EXPECT_EQ(left.transform().localPosition(), (Vector3{-1, 0, 0})) << "linked to itself: no motion";
+}
+
+TEST_F(TrackTest, HoldingRorLRunsThatSideByHand) {
+    GameObject& tank = Tank("Tank", 2);
+    ctx.StepFrames(1);
+    const TrackBelt& belt = *tank.GetComponent<TrackBelt>();
+    InputSystem& input = ctx.engine.input();
+    input.SetKey(Key::R, true);
+    ctx.StepFrames(24);
+    input.SetKey(Key::R, false);
+    ctx.StepFrames(5);
+    // 2 units of progress a second for the 24 frames R was seen held, on the right side only.
+    EXPECT_NEAR(belt.rightTrackBelts[0].value, 2.0f * 24 / 240, 1e-5f);
+    EXPECT_EQ(belt.leftTrackBelts[0].value, 0);
+    EXPECT_NE(belt.rightTrackBelts[0].beltTransform.Get()->transform().localPosition(), (Vector3{1, 0, 0}));
+
+    input.SetKey(Key::L, true);
+    ctx.StepFrames(12);
+    EXPECT_NEAR(belt.leftTrackBelts[3].value, 2.0f * 12 / 240, 1e-5f);
+}
+
+}  // namespace
+}  // namespace yf::test
