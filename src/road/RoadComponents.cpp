@@ -1,9 +1,16 @@
 #include "road/RoadComponents.h"
 
 #include "platform/ComponentRegistry.h"
+#include "road/RoadController.h"
+#include "road/Soldier.h"
+#include "road/SoldierUnit.h"
 
 namespace yf {
 
-void RegisterRoadComponents(ComponentRegistry& registry) { (void)registry; }
+void RegisterRoadComponents(ComponentRegistry& registry) {
+    registry.Register<RoadController>();
+    registry.Register<SoldierUnit>();
+    registry.Register<Soldier>();
+}
 
 }  // namespace yf
