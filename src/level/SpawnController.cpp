@@ -26,8 +26,13 @@ void SpawnController::StartSpawn() {
 
 Routine SpawnController::SpawnUnit(float spawnTime) {
     co_await WaitSeconds(spawnTime);
-    // A root object: the unit outlives the level it was released by.
-    if (soldierUnit) gameObject().scene().Clone(soldierUnit, spawnPosition, Quaternion::identity());
+    // A root object, not part of the level's tree.
+    if (soldierUnit) released.push_back(gameObject().scene().Clone(soldierUnit, spawnPosition, Quaternion::identity()).handle());
+}
+
+void SpawnController::OnDestroy() {
+    for (ObjectHandle h : released)
+        if (GameObject* unit = h.Get()) unit->scene().Destroy(*unit);
 }
 
 }  // namespace yf

@@ -5,6 +5,7 @@
 #include "platform/Routine.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Handle.h"
 #include "platform/scene/ObjectTemplate.h"
 
 namespace yf {
@@ -15,6 +16,9 @@ class SpawnController : public Component {
 public:
     void Reflect(Reflector& r) override;
     void StartSpawn();
+    // Units this spawner released go with it: once its level is gone their road is gone too, and
+    // left alone they would stand in the scene for the rest of the run.
+    void OnDestroy() override;
 
     const std::vector<float>& times() const { return spawnTimes; }
 
@@ -24,6 +28,7 @@ private:
     std::vector<float> spawnTimes;
     TemplateRef soldierUnit;
     Vector3 spawnPosition;
+    std::vector<ObjectHandle> released;
 };
 
 }  // namespace yf

@@ -50,15 +50,16 @@ TEST_F(LevelSceneTest, UnitsAppearAsRootsAtTheLastControlPoint) {
     }
 }
 
-TEST_F(LevelSceneTest, PendingSpawnsDieWithTheLevel) {
+TEST_F(LevelSceneTest, PendingAndReleasedUnitsGoWithTheLevel) {
     Load({Template({.name = "A", .spawnTimes = {0.5f, 2}, .soldierUnit = UnitTemplate()})});
     current().StartLevel();
     ctx.Step(1);
     ASSERT_EQ(Count("Unit"), 1u);
     ctx.scene().Destroy(*lc().currentLevelTransform.Get());
     ctx.Step(2);
-    // The unit released before stays; the one still waiting never comes.
-    EXPECT_EQ(Count("Unit"), 1u);
+    // The one still waiting never comes, and the one released goes with its road: left behind it
+    // would stand in the scene for the rest of the run.
+    EXPECT_EQ(Count("Unit"), 0u);
 }
 
 }  // namespace
