@@ -1,0 +1,135 @@
+#include "platform/path/Path.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Gizmos.h"
+#include "platform/scene/Reflector.h"
+#include "platform/scene/Transform.h"
+
+namespace yf {
+
+namespace {
+
+// NaN counts as 0, so bad input lands on the path's start rather than poisoning positions.
+double Clamp01(double v) { return v > 0 ? (v < 1 ? v : 1) : 0; }
+
+bool IsIdentity(Quaternion q) { return q.x == 0 && q.y == 0 && q.z == 0; }
+bool IsOne(Vector3 s) { return s.x == 1 && s.y == 1 && s.z == 1; }
+
+}  // namespace
+
+void Path::Awake() { curve(); }
+
+void Path::Reflect(Reflector& r) {
+    r.Field("points", points_, true);
+    dirty_ = true;
+}
+
+void Path::OnDrawGizmos(Gizmos& gizmos) {
+    const auto& samples = curve().samplePositions();
+    gizmos.color = Color{1.0f, 0.8f, 0.1f, 1.0f};
+    for (size_t i = 0; i + 1 < samples.size(); ++i)
+        gizmos.DrawLine(ToWorldPoint(samples[i]), ToWorldPoint(samples[i + 1]));
+}
+
+void Path::SetPoints(std::vector<Vector3> points) {
+    points_ = std::move(points);
+    dirty_ = true;
+    curve();
+}
+
+const Spline& Path::curve() const {
+    if (dirty_) {
+        curve_.Build(points_);
+        dirty_ = false;
+    }
+    return curve_;
+}
+
+Vector3 Path::ToWorldPoint(Vector3 p) const {
+    for (const Transform* t = &transform(); t; t = t->parent()) {
+        if (Vector3 s = t->localScale(); !IsOne(s)) p = Vector3::Scale(s, p);
+        if (Quaternion r = t->localRotation(); !IsIdentity(r)) p = r * p;
+        p += t->localPosition();
+    }
+    return p;
+}
+
+Vector3 Path::ToWorldDirection(Vector3 d) const {
+    for (const Transform* t = &transform(); t; t = t->parent()) {
+        if (Vector3 s = t->localScale(); !IsOne(s)) d = Vector3::Scale(s, d);
+        if (Quaternion r = t->localRotation(); !IsIdentity(r)) d = r * d;
+    }
+    return d;
+}
+
+Vector3 Path::ToLocalPoint(Vector3 p) const {
+    constexpr int kMaxDepth = 32;
+    const Transform* chain[kMaxDepth];
+    int depth = 0;
+    for (const Transform* t = &transform(); t; t = t->parent()) {
+        if (depth == kMaxDepth) return transform().InverseTransformPoint(p);
+        chain[depth++] = t;
+    }
+    while (depth > 0) {
+        const Transform& t = *chain[--depth];
+        p -= t.localPosition();
+        if (Quaternion r = t.localRotation(); !IsIdentity(r)) p = Quaternion::Inverse(r) * p;
+        if (Vector3 s = t.localScale(); !IsOne(s))
+            p = {s.x != 0 ? p.x / s.x : 0, s.y != 0 ? p.y / s.y : 0, s.z != 0 ? p.z / s.z : 0};
+    }
+    return p;
+}
+
+float Path::worldScale() const {
+    Vector3 s = transform().lossyScale();
+    return (std::fabs(s.x) + std::fabs(s.y) + std::fabs(s.z)) / 3.0f;
+}
+
+Vector3 Path::GetPointPosition(int i) const {
+    if (points_.empty()) return ToWorldPoint(Vector3::zero());
+    i = std::clamp(i, 0, pointCount() - 1);
+    return ToWorldPoint(points_[static_cast<size_t>(i)]);
+}
+
+float Path::length() const { return static_cast<float>(curve().length()) * worldScale(); }
+
+Vector3 Path::EvaluatePosition(double percent) const {
+    const Spline& c = curve();
+    return ToWorldPoint(c.PositionAt(Clamp01(percent) * c.length()).ToFloat());
+}
+
+Vector3 Path::EvaluateDirection(double percent) const {
+    const Spline& c = curve();
+    Vector3 local = c.TangentAt(Clamp01(percent) * c.length()).ToFloat();
+    Vector3 world = ToWorldDirection(local).normalized();
+    return world.sqrMagnitude() > 0 ? world : transform().forward();
+}
+
+Quaternion Path::EvaluateRotation(double percent) const {
+    return Quaternion::LookRotation(EvaluateDirection(percent), Vector3::up());
+}
+
+double Path::PercentAtDistance(float distance) const {
+    float l = length();
+    return l > 0 ? Clamp01(static_cast<double>(distance) / l) : 0.0;
+}
+
+float Path::DistanceAtPercent(double percent) const { return static_cast<float>(Clamp01(percent) * length()); }
+
+Vector3 Path::PositionAtDistance(float distance) const { return EvaluatePosition(PercentAtDistance(distance)); }
+
+double Path::Project(Vector3 worldPoint) const {
+    const Spline& c = curve();
+    if (c.degenerate()) return 0;
+    return c.Project(Vec3d(ToLocalPoint(worldPoint))) * c.percentPerUnit();
+}
+
+double Path::Project(Vector3 worldPoint, double hint) const {
+    const Spline& c = curve();
+    if (c.degenerate()) return 0;
+    return c.Project(Vec3d(ToLocalPoint(worldPoint)), Clamp01(hint) * c.length()) * c.percentPerUnit();
+}
+
+}  // namespace yf

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/math/Quaternion.h"
+#include "platform/math/Vector3.h"
+#include "platform/path/Spline.h"
+#include "platform/scene/Component.h"
+
+namespace yf {
+
+// A road or walkway: a smooth curve through control points given in this object's local space
+// (see Spline for the curve). Every query is in world space and goes through the object's
+// transform at the moment of the call, so a path moves with its object (level clones are placed
+// after they are built). Rotation and uniform scale are exact; under non-uniform scale lengths use
+// the mean scale factor and projection finds the nearest point in local space.
+//
+// A position on the path is a percent in [0, 1] or a distance in world units from its start
+// (percent 0); percent is proportional to length. Percents and distances given to it are clamped.
+// A path with fewer than two distinct points has length 0 and sits at its first point, or at the
+// object's position when it has none.
+class Path : public Component {
+    YF_COMPONENT(Path)
+public:
+    void Awake() override;
+    // `points`: control points in local space, at least two.
+    void Reflect(Reflector& r) override;
+    void OnDrawGizmos(Gizmos& gizmos) override;
+
+    // Replaces the control points (local space) and rebuilds the curve.
+    void SetPoints(std::vector<Vector3> points);
+    const std::vector<Vector3>& points() const { return points_; }
+    int pointCount() const { return static_cast<int>(points_.size()); }
+    // World position of control point i (clamped to the valid range).
+    Vector3 GetPointPosition(int i) const;
+
+    // World length from percent 0 to 1.
+    float length() const;
+    Vector3 EvaluatePosition(double percent) const;
+    // Unit tangent, pointing towards the path's end.
+    Vector3 EvaluateDirection(double percent) const;
+    // Looks along the direction with the world's up.
+    Quaternion EvaluateRotation(double percent) const;
+    Vector3 PositionAtDistance(float distance) const;
+    double PercentAtDistance(float distance) const;
+    float DistanceAtPercent(double percent) const;
+
+    // Percent of the path point nearest to a world point, over the whole path.
+    double Project(Vector3 worldPoint) const;
+    // The same answer, found quickly when `hint` (an earlier answer) is near it; on an exact tie
+    // the point near the hint wins.
+    double Project(Vector3 worldPoint, double hint) const;
+
+private:
+    const Spline& curve() const;
+    float worldScale() const;
+    // Through the parent chain once, skipping identity rotations and unit scales (the usual
+    // case): the same as the transform's world pose under uniform scale, at a fraction of the cost.
+    Vector3 ToWorldPoint(Vector3 local) const;
+    Vector3 ToWorldDirection(Vector3 local) const;
+    Vector3 ToLocalPoint(Vector3 world) const;
+
+    std::vector<Vector3> points_;
+    // Rebuilt on first use after the points change (content writes them through Reflect).
+    mutable Spline curve_;
+    mutable bool dirty_ = true;
+};
+
+}  // namespace yf

@@ -1,0 +1,89 @@
+#include "PathFixtures.h"
+#include "platform/path/PathProjector.h"
+
+namespace yf::test {
+namespace {
+
+// A bend: along +z, then round towards +x.
+class PathProjectorTest : public ::testing::Test {
+protected:
+    SceneTestContext ctx;
+    Path& path = MakePath(ctx, {{0, 0, 0}, {0, 0, 10}, {4, 0, 16}, {12, 0, 18}, {20, 0, 18}});
+    GameObject& tank = ctx.Make("Tank");
+    GameObject& target = ctx.Make("Target");
+    PathProjector& projector = tank.AddComponent<PathProjector>();
+
+    void SetUp() override {
+        projector.SetPath(path);
+        projector.SetTarget(target.handle());
+    }
+    // The nearest of many path points, as a check that does not use projection.
+    float NearestSampleDistance(Vector3 q) const {
+        float best = 1e30f;
+        for (int i = 0; i <= 10000; ++i) best = std::min(best, Vector3::Distance(path.EvaluatePosition(i / 10000.0), q));
+        return best;
+    }
+};
+
+TEST_F(PathProjectorTest, KeepsTheTargetOnTheNearestPointTurnedAlongThePath) {
+    for (Vector3 at : {Vector3{-3, 1, 4}, Vector3{6, 0, 12}, Vector3{15, 0, 25}, Vector3{25, 0, 18}, Vector3{1, 0, -5}}) {
+        tank.transform().SetPosition(at);
+        ctx.StepFrames(1);
+        double p = projector.percent();
+        EXPECT_NEAR(p, path.Project(at), 1e-7);
+        ExpectNear(target.transform().position(), path.EvaluatePosition(p), 1e-5f);
+        EXPECT_LE(Vector3::Distance(target.transform().position(), at), NearestSampleDistance(at) + 1e-4f);
+        EXPECT_NEAR(Quaternion::Angle(target.transform().rotation(), path.EvaluateRotation(p)), 0, 0.05f);
+    }
+}
+
+TEST_F(PathProjectorTest, AppliesPositionAndRotationBySettings) {
+    const struct {
+        bool position, rotation;
+    } cases[] = {{true, false}, {false, true}, {false, false}};
+    const Vector3 at{6, 0, 12};
+    for (auto c : cases) {
+        target.transform().SetPosition({50, 50, 50});
+        target.transform().SetRotation(Quaternion::identity());
+        projector.applyPosition = c.position;
+        projector.applyRotation = c.rotation;
+        tank.transform().SetPosition(at);
+        ctx.StepFrames(1);
+        double p = path.Project(at);
+        EXPECT_EQ(target.transform().position() == Vector3(50, 50, 50), !c.position);
+        EXPECT_EQ(target.transform().rotation() == Quaternion::identity(), !c.rotation);
+        EXPECT_NEAR(projector.percent(), p, 1e-7) << "projects either way";
+    }
+}
+
+TEST_F(PathProjectorTest, TracksAMovingObjectFrameByFrame) {
+    // A tank driving along beside the road, as in the game: every answer is the previous one's hint.
+    for (int frame = 0; frame <= 240; ++frame) {
+        double along = frame / 240.0;
+        Vector3 at = path.EvaluatePosition(along) + path.EvaluateRotation(along) * Vector3{1.5f, 0.5f, 0};
+        tank.transform().SetPosition(at);
+        ctx.StepFrames(1);
+        ASSERT_NEAR(projector.percent(), path.Project(at), 1e-7) << "frame " << frame;
+    }
+}
+
+TEST_F(PathProjectorTest, WithoutPathOrTargetDoesNothing) {
+    tank.transform().SetPosition({6, 0, 12});
+    target.transform().SetPosition({50, 50, 50});
+    projector.SetTarget({});
+    ctx.StepFrames(2);
+    EXPECT_EQ(projector.percent(), 0);
+
+    projector.SetTarget(target.handle());
+    projector.SetPath({});
+    ctx.StepFrames(2);
+    EXPECT_EQ(target.transform().position(), Vector3(50, 50, 50));
+
+    projector.SetPath(path);
+    ctx.scene().Destroy(target);
+    ctx.StepFrames(2);  // the target is gone after the first frame
+    EXPECT_FALSE(projector.target().IsAlive());
+}
+
+}  // namespace
+}  // namespace yf::test
