@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneTestContext.h"
+#include "SettingWriter.h"
 #include "aids/GridManager.h"
 #include "aids/ParticleLifeTime.h"
 #include "platform/Gizmos.h"
@@ -9,40 +10,10 @@
 namespace yf::test {
 namespace {
 
-// Fills the one setting the grid tests need without going through content files.
-class AreaSizeWriter : public Reflector {
-public:
-    explicit AreaSizeWriter(Vector2 v) : value(v) {}
-    Vector2 value;
-    void Field(const char* name, Vector2& v, bool) override {
-        if (std::string(name) == "areaSize") v = value;
-    }
-    void Field(const char*, float&, bool) override {}
-    void Field(const char*, int&, bool) override {}
-    void Field(const char*, bool&, bool) override {}
-    void Field(const char*, std::string&, bool) override {}
-    void Field(const char*, Vector3&, bool) override {}
-    void Field(const char*, Quaternion&, bool) override {}
-    void Field(const char*, Color&, bool) override {}
-    void Field(const char*, std::vector<float>&, bool) override {}
-    void Field(const char*, std::vector<Vector3>&, bool) override {}
-    void Field(const char*, std::vector<std::string>&, bool) override {}
-    void Field(const char*, ObjectHandle&, bool) override {}
-    void Field(const char*, std::vector<ObjectHandle>&, bool) override {}
-    void Field(const char*, TemplateRef&, bool) override {}
-    void Field(const char*, std::vector<TemplateRef>&, bool) override {}
-    void ComponentField(const char*, ComponentHandle&, const ComponentTypeInfo&, bool) override {}
-    void ComponentListField(const char*, std::vector<ComponentHandle>&, const ComponentTypeInfo&, bool) override {}
-    void Struct(const char*, const std::function<void(Reflector&)>&, bool) override {}
-    void StructList(const char*, const std::function<void(size_t)>&, const std::function<size_t()>&,
-                    const std::function<void(size_t, Reflector&)>&, bool) override {}
-};
-
 std::vector<Grid> CellsFor(Vector2 area) {
     SceneTestContext ctx;
     auto& grid = ctx.Make("Grid").AddComponent<GridManager>();
-    AreaSizeWriter w(area);
-    grid.Reflect(w);
+    SetSetting(grid, "areaSize", area);
     ctx.StepFrames(2);
     return grid.cells();
 }
@@ -73,8 +44,7 @@ TEST(GridManager, CellCountsForEdgeSizes) {
 TEST(GridManager, DrawsEveryCellAsAGreenBox) {
     SceneTestContext ctx;
     auto& grid = ctx.Make("Grid").AddComponent<GridManager>();
-    AreaSizeWriter w({2, 2});
-    grid.Reflect(w);
+    SetSetting(grid, "areaSize", Vector2{2, 2});
     ctx.StepFrames(1);
     ctx.engine.DrawGizmos();
     const auto& boxes = ctx.engine.gizmos().boxes();

@@ -11,7 +11,7 @@ namespace yf::test {
 namespace {
 
 // Records the setting names a component reflects, with a '!' suffix for required ones.
-class NameList : public Reflector {
+class NameList : public SettingsVisitor {
 public:
     std::vector<std::string> names;
     void Field(const char* n, float&, bool q) override { Add(n, q); }

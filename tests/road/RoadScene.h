@@ -32,7 +32,7 @@ namespace yf::test {
 
 // Writes private settings by name, the way the content loader does. Names it is not given are left
 // alone.
-class FieldWriter : public Reflector {
+class FieldWriter : public SettingsVisitor {
 public:
     std::map<std::string, float> floats;
     std::map<std::string, ObjectHandle> objects;
@@ -49,21 +49,7 @@ public:
     void ComponentListField(const char* n, std::vector<ComponentHandle>& v, const ComponentTypeInfo&, bool) override {
         Take(componentLists, n, v);
     }
-    void Field(const char*, int&, bool) override {}
-    void Field(const char*, bool&, bool) override {}
-    void Field(const char*, std::string&, bool) override {}
-    void Field(const char*, Vector2&, bool) override {}
-    void Field(const char*, Vector3&, bool) override {}
-    void Field(const char*, Quaternion&, bool) override {}
-    void Field(const char*, Color&, bool) override {}
-    void Field(const char*, std::vector<float>&, bool) override {}
-    void Field(const char*, std::vector<Vector3>&, bool) override {}
-    void Field(const char*, std::vector<std::string>&, bool) override {}
-    void Field(const char*, std::vector<TemplateRef>&, bool) override {}
-    void ComponentField(const char*, ComponentHandle&, const ComponentTypeInfo&, bool) override {}
     void Struct(const char*, const std::function<void(Reflector&)>&, bool) override {}
-    void StructList(const char*, const std::function<void(size_t)>&, const std::function<size_t()>&,
-                    const std::function<void(size_t, Reflector&)>&, bool) override {}
 
 private:
     template <class M, class V>

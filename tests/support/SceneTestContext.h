@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -30,6 +32,13 @@ public:
 
     Engine engine;
 };
+
+// Positions through rotations carry float noise; a hundredth of a millimetre is the same place.
+inline ::testing::AssertionResult Near(Vector3 actual, Vector3 expected, float tolerance = 1e-4f) {
+    if ((actual - expected).magnitude() <= tolerance) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
+                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
+}
 
 // A spy that logs the hooks it receives into a shared list, as "name:Hook".
 class RecordingComponent : public Component {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SceneTestContext.h"
+#include "SettingWriter.h"
 #include "core/GameManager.h"
 #include "level/Level.h"
 #include "platform/input/Camera.h"
@@ -23,53 +24,7 @@
 
 namespace yf::test {
 
-// Writes one float setting by its content name, as the loader would; for private settings.
-class FloatSetting final : public Reflector {
-public:
-    FloatSetting(const char* name, float value) : name_(name), value_(value) {}
-    bool written = false;
-    void Field(const char* n, float& v, bool) override {
-        if (name_ != n) return;
-        v = value_;
-        written = true;
-    }
-    void Field(const char*, int&, bool) override {}
-    void Field(const char*, bool&, bool) override {}
-    void Field(const char*, std::string&, bool) override {}
-    void Field(const char*, Vector2&, bool) override {}
-    void Field(const char*, Vector3&, bool) override {}
-    void Field(const char*, Quaternion&, bool) override {}
-    void Field(const char*, Color&, bool) override {}
-    void Field(const char*, std::vector<float>&, bool) override {}
-    void Field(const char*, std::vector<Vector3>&, bool) override {}
-    void Field(const char*, std::vector<std::string>&, bool) override {}
-    void Field(const char*, ObjectHandle&, bool) override {}
-    void Field(const char*, std::vector<ObjectHandle>&, bool) override {}
-    void Field(const char*, TemplateRef&, bool) override {}
-    void Field(const char*, std::vector<TemplateRef>&, bool) override {}
-    void ComponentField(const char*, ComponentHandle&, const ComponentTypeInfo&, bool) override {}
-    void ComponentListField(const char*, std::vector<ComponentHandle>&, const ComponentTypeInfo&, bool) override {}
-    void Struct(const char*, const std::function<void(Reflector&)>&, bool) override {}
-    void StructList(const char*, const std::function<void(size_t)>&, const std::function<size_t()>&,
-                    const std::function<void(size_t, Reflector&)>&, bool) override {}
-    using Reflector::Field;
-
-private:
-    std::string name_;
-    float value_;
-};
-
-inline void SetFloat(Component& c, const char* name, float value) {
-    FloatSetting writer(name, value);
-    c.Reflect(writer);
-    ASSERT_TRUE(writer.written) << c.TypeName() << " has no setting " << name;
-}
-
-inline ::testing::AssertionResult Near(Vector3 actual, Vector3 expected, float tolerance = 1e-4f) {
-    if ((actual - expected).magnitude() <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
-                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}
+inline void SetFloat(Component& c, const char* name, float value) { SetSetting(c, name, value); }
 
 // Hull and sensor layout of the test tanks: the pivot on the ground, a 2 x 1 x 3 hull above it,
 // and the sensor points a tenth of a unit outside its front and rear faces.

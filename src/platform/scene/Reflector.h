@@ -99,3 +99,34 @@ public:
 };
 
 }  // namespace yf
+
+namespace yf {
+
+// A visitor that passes over every setting: derive from it and override only the settings a
+// tool or test needs to see.
+class SettingsVisitor : public Reflector {
+public:
+    using Reflector::Field;
+    void Field(const char*, float&, bool) override {}
+    void Field(const char*, int&, bool) override {}
+    void Field(const char*, bool&, bool) override {}
+    void Field(const char*, std::string&, bool) override {}
+    void Field(const char*, Vector2&, bool) override {}
+    void Field(const char*, Vector3&, bool) override {}
+    void Field(const char*, Quaternion&, bool) override {}
+    void Field(const char*, Color&, bool) override {}
+    void Field(const char*, std::vector<float>&, bool) override {}
+    void Field(const char*, std::vector<Vector3>&, bool) override {}
+    void Field(const char*, std::vector<std::string>&, bool) override {}
+    void Field(const char*, ObjectHandle&, bool) override {}
+    void Field(const char*, std::vector<ObjectHandle>&, bool) override {}
+    void Field(const char*, TemplateRef&, bool) override {}
+    void Field(const char*, std::vector<TemplateRef>&, bool) override {}
+    void ComponentField(const char*, ComponentHandle&, const ComponentTypeInfo&, bool) override {}
+    void ComponentListField(const char*, std::vector<ComponentHandle>&, const ComponentTypeInfo&, bool) override {}
+    void Struct(const char*, const std::function<void(Reflector&)>&, bool) override {}
+    void StructList(const char*, const std::function<void(size_t)>&, const std::function<size_t()>&,
+                    const std::function<void(size_t, Reflector&)>&, bool) override {}
+};
+
+}  // namespace yf

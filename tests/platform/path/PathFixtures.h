@@ -35,7 +35,7 @@ inline std::vector<Vector3> MeanderPoints(int count = 200) {
 }
 
 // Writes settings the way the content loader does: by name, before Awake.
-class SettingsWriter : public Reflector {
+class SettingsWriter : public SettingsVisitor {
 public:
     ComponentHandle path;
     float percent = 0;
@@ -50,23 +50,7 @@ public:
     void ComponentField(const char* name, ComponentHandle& v, const ComponentTypeInfo&, bool) override {
         if (std::string(name) == "path") v = path;
     }
-    void Field(const char*, int&, bool) override {}
-    void Field(const char*, bool&, bool) override {}
-    void Field(const char*, std::string&, bool) override {}
-    void Field(const char*, Vector2&, bool) override {}
-    void Field(const char*, Vector3&, bool) override {}
-    void Field(const char*, Quaternion&, bool) override {}
-    void Field(const char*, Color&, bool) override {}
-    void Field(const char*, std::vector<float>&, bool) override {}
-    void Field(const char*, std::vector<std::string>&, bool) override {}
-    void Field(const char*, ObjectHandle&, bool) override {}
-    void Field(const char*, std::vector<ObjectHandle>&, bool) override {}
-    void Field(const char*, TemplateRef&, bool) override {}
-    void Field(const char*, std::vector<TemplateRef>&, bool) override {}
-    void ComponentListField(const char*, std::vector<ComponentHandle>&, const ComponentTypeInfo&, bool) override {}
     void Struct(const char*, const std::function<void(Reflector&)>&, bool) override {}
-    void StructList(const char*, const std::function<void(size_t)>&, const std::function<size_t()>&,
-                    const std::function<void(size_t, Reflector&)>&, bool) override {}
 };
 
 }  // namespace yf::test
