@@ -13,10 +13,19 @@ namespace yf::app {
 struct GameContent {
     std::optional<ContentLibrary> library;
     std::vector<ContentError> faults;
+    // "built-in" or the folder given.
+    std::string source;
+    // A hash of every content file's path and text: recordings keep it, so a replay can tell
+    // that it runs on the content it was made with.
+    std::string hash;
 };
 
 // The content in `dir`, or the content shipped inside the program when `dir` is empty, with every
 // component type of the game known to it.
 GameContent LoadGameContent(const std::string& dir);
+
+// The number of templates in the level list of the first scene, read from a scratch build of
+// that scene; -1 when it has no LevelController (or the content no scene).
+int LevelTemplateCount(const ContentLibrary& library);
 
 }  // namespace yf::app

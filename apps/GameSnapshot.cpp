@@ -2,6 +2,7 @@
 
 #include "core/GameManager.h"
 #include "core/UIManager.h"
+#include "level/LevelController.h"
 #include "platform/Engine.h"
 
 namespace yf::app {
@@ -16,6 +17,9 @@ GameSnapshot GameSnapshot::Take(Engine& engine) {
     if (GameManager* gm = scene.FindObjectOfType<GameManager>()) s.gameStatus = gm->gameStatus;
     if (UIManager* ui = scene.FindObjectOfType<UIManager>()) s.panel = std::string(ui->ActivePanelName());
     s.objects = scene.objectCount();
+    s.levelsWon = LevelController::levelsWon();
+    s.level = LevelView::Take(engine);
+    s.levelIndex = s.level.templateIndex;
     return s;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "LevelView.h"
 #include "core/GameStatus.h"
 
 namespace yf {
@@ -18,9 +19,13 @@ struct GameSnapshot {
     std::optional<GameStatus> gameStatus;
     // The UIManager field of the panel shown, or "none".
     std::string panel = "none";
+    // Levels won in this run, over scene loads.
     int levelsWon = 0;
+    // Index in the content's level list of the current level's template.
     int levelIndex = 0;
     size_t objects = 0;
+    // The current level; `present` is false without a LevelController.
+    LevelView level;
 
     // The GameStatus name, or "none" without a GameManager.
     std::string statusName() const;

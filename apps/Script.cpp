@@ -131,7 +131,17 @@ public:
                 }
                 return true;
             case ScriptVerb::WAIT: {
-                if (!exact(1, "a condition (lost, won:N, status:NAME, level:N or panel:NAME)")) return false;
+                if (!exact(1, "a condition (lost, won:N, status:NAME, level:N or panel:NAME) or SECONDS"))
+                    return false;
+                // A number waits that long from the frame the wait is reached in.
+                if (std::optional<double> seconds = ParseNumber(tokens_[2].text)) {
+                    if (*seconds < 0) {
+                        *error = "wait SECONDS must not be negative";
+                        return false;
+                    }
+                    action_.seconds = *seconds;
+                    return true;
+                }
                 std::string why;
                 action_.condition = StopCondition::Parse(tokens_[2].text, &why);
                 if (!action_.condition) {
@@ -183,6 +193,16 @@ Key KeyFromName(std::string_view name) {
     for (const auto& [n, key] : kKeyNames)
         if (n == name) return key;
     return Key::None;
+}
+
+std::string KeyName(Key key) {
+    const int k = static_cast<int>(key);
+    if (key >= Key::A && key <= Key::Z) return std::string(1, static_cast<char>('A' + (k - static_cast<int>(Key::A))));
+    if (key >= Key::Alpha0 && key <= Key::Alpha9)
+        return std::string(1, static_cast<char>('0' + (k - static_cast<int>(Key::Alpha0))));
+    for (const auto& [n, named] : kKeyNames)
+        if (named == key) return std::string(n);
+    return "";
 }
 
 bool Script::quits() const {

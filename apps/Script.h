@@ -17,6 +17,8 @@ std::string_view ScriptVerbName(ScriptVerb verb);
 // A key as scripts name it: a letter or digit ("L", "7") or a name ("Space", "LeftArrow");
 // Key::None for anything else.
 Key KeyFromName(std::string_view name);
+// The name scripts and recordings use for a key ("L", "7", "Space"); empty for Key::None.
+std::string KeyName(Key key);
 
 // One line of a simulator script: `TIME VERB ARGS...`.
 struct ScriptAction {
@@ -29,11 +31,14 @@ struct ScriptAction {
     // swipe: the viewport delta of the release; down, up: the viewport point.
     double x = 0;
     double y = 0;
-    // hold: the key and how long it stays down.
+    // hold: the key and how long it stays down; wait without a condition: how long it holds
+    // later actions back.
     Key key = Key::None;
     double seconds = 0;
     // wait: later actions hold back until it holds.
     std::optional<StopCondition> condition;
+    // wait SECONDS: the game time it was reached at, set while the script runs.
+    std::optional<double> waitStartedAt;
 };
 
 struct ScriptError {

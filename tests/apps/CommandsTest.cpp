@@ -91,7 +91,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadFlags{{"sim", "--script", YF_SOURCE_DIR}, "is a folder"},
         BadFlags{{"sim", "--trace", "/nonexistent/trace.jsonl"}, "--trace: cannot write"},
         BadFlags{{"sim", "--analytics", "/nonexistent/a.jsonl"}, "--analytics: cannot write"},
-        BadFlags{{"play", "--dt", "0.01"}, "yardfront play: unknown flag --dt"},
+        BadFlags{{"sim", "--level", "x"}, "--level: 'x' is not a whole number"},
+        BadFlags{{"sim", "--levels", "2"}, "--levels needs --autoplay"},
+        BadFlags{{"sim", "--max-nodes", "5"}, "--max-nodes needs --autoplay or --solve"},
+        BadFlags{{"sim", "--autoplay", "--max-nodes", "0"}, "--max-nodes: 0 is out of range"},
+        BadFlags{{"sim", "--autoplay", "--jobs", "0"}, "--jobs: 0 is out of range"},
+        BadFlags{{"sim", "--solve", "0", "--horizon", "0"}, "--horizon: 0 is out of range"},
+        BadFlags{{"sim", "--autoplay", "--script", "run.txt"}, "--autoplay cannot be used with --script"},
+        BadFlags{{"sim", "--autoplay", "--solve", "0"}, "--autoplay cannot be used with --solve"},
+        BadFlags{{"sim", "--solve", "1", "--level", "2"}, "name different levels"},
+        BadFlags{{"sim", "--replay", "run.rec", "--seed", "2"}, "--replay cannot be used with --seed"},
+        BadFlags{{"sim", "--replay", "/nonexistent/run.rec"}, "--replay: cannot read '/nonexistent/run.rec'"},
+        BadFlags{{"sim", "--record", "/nonexistent/run.rec"}, "--record: cannot write"},
+        BadFlags{{"sim", "--trace-changes=yes"}, "--trace-changes takes no value"},
+        BadFlags{{"play", "--levels", "0"}, "--levels: 0 is out of range"},
+        BadFlags{{"play", "--script", "run.txt"}, "yardfront play: unknown flag --script"},
+        BadFlags{{"levels", "--level", "1"}, "yardfront levels: unknown flag --level"},
         BadFlags{{"validate", "--seed", "1"}, "yardfront validate: unknown flag --seed"}));
 
 TEST(Commands, ScriptErrorsListEveryBadLineAndExitTwo) {
@@ -101,8 +116,25 @@ TEST(Commands, ScriptErrorsListEveryBadLineAndExitTwo) {
     EXPECT_NE(r.err.find("<stdin>:4: time 0.5 is earlier than the time before it (2)"), std::string::npos) << r.err;
 }
 
+TEST(Commands, LevelAndRecordingErrorsExitTwo) {
+    Invocation beyond = Yardfront({"sim", "--content", Fixture("sim_yard"), "--level", "5"});
+    EXPECT_EQ(beyond.status, kExitUsage);
+    EXPECT_NE(beyond.err.find("--level 5: the level list has 1 template (0)"), std::string::npos) << beyond.err;
+    Invocation noLevels = Yardfront({"sim", "--content", Fixture("sim_menu"), "--level", "1"});
+    EXPECT_EQ(noLevels.status, kExitUsage);
+    EXPECT_NE(noLevels.err.find("the first scene has no level sequence"), std::string::npos) << noLevels.err;
+
+    Invocation bad = Yardfront({"sim", "--replay", "-"},
+                               "{\"recording\":\"yardfront\",\"version\":1}\n{\"frame\":1,\"input\":[{\"fly\":1}]}\n");
+    EXPECT_EQ(bad.status, kExitUsage);
+    EXPECT_NE(bad.err.find("<stdin>:1: missing \"content\""), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("<stdin>:2: unknown input operation"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("<stdin>:2: the recording has no end line"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.out, "");
+}
+
 TEST(Commands, HelpForEveryCommand) {
-    for (const char* command : {"sim", "play", "validate"}) {
+    for (const char* command : {"sim", "play", "levels", "validate"}) {
         Invocation r = Yardfront({command, "--help"});
         EXPECT_EQ(r.status, kExitOk) << command;
         EXPECT_EQ(r.out.rfind(std::string("usage: yardfront ") + command, 0), 0u) << r.out;

@@ -17,10 +17,11 @@ TEST(Script, ParsesEveryActionWithCommentsAndBlankLines) {
         "1.6  up 0.4 0.7\n"
         "2.0  hold L 0.5\n"
         "2    wait status:FAIL\n"
+        "2    wait 1.5\n"
         "90   quit\n");
     ASSERT_TRUE(p.errors.empty()) << p.errors[0].line << ": " << p.errors[0].message;
     const auto& a = p.script.actions;
-    ASSERT_EQ(a.size(), 9u);
+    ASSERT_EQ(a.size(), 10u);
     EXPECT_EQ(a[0].verb, ScriptVerb::PRESS);
     EXPECT_EQ(a[0].text, "Start");
     EXPECT_EQ(a[0].line, 3);
@@ -40,8 +41,11 @@ TEST(Script, ParsesEveryActionWithCommentsAndBlankLines) {
     EXPECT_EQ(a[7].verb, ScriptVerb::WAIT);
     ASSERT_TRUE(a[7].condition);
     EXPECT_EQ(a[7].condition->ToString(), "status:FAIL");
-    EXPECT_EQ(a[8].verb, ScriptVerb::QUIT);
-    EXPECT_EQ(a[8].line, 11);
+    EXPECT_EQ(a[8].verb, ScriptVerb::WAIT);
+    EXPECT_FALSE(a[8].condition);
+    EXPECT_DOUBLE_EQ(a[8].seconds, 1.5);
+    EXPECT_EQ(a[9].verb, ScriptVerb::QUIT);
+    EXPECT_EQ(a[9].line, 12);
     EXPECT_TRUE(p.script.quits());
 }
 
@@ -73,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"1 hold L", "KEY SECONDS"}, BadLine{"1 hold L -2", "must not be negative"},
                       BadLine{"1 hold Fn 1", "unknown key 'Fn'"},
                       BadLine{"1 wait", "a condition"}, BadLine{"1 wait status:WON", "MENU, PLAY"},
+                      BadLine{"1 wait -2", "must not be negative"}, BadLine{"1 wait 1 2", "got more"},
                       BadLine{"1 wait panel:shop", "panel must be menuPanel"},
                       BadLine{"1 press \"Start", "unclosed quote"}, BadLine{"1 \"quit\"", "unknown action"}));
 

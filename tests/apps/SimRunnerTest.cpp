@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Recording.h"
+#include "Replayer.h"
+
 #include <sstream>
 
 #include "SimOutput.h"
@@ -176,6 +179,15 @@ TEST(SimRunner, WaitHoldsLaterActionsUntilItsConditionHolds) {
     EXPECT_EQ(restart.result.stoppedBy, "quit");
 }
 
+TEST(SimRunner, WaitSecondsCountsFromTheFrameItIsReached) {
+    // The second wait is reached when PLAY comes, 0.05 s after the press.
+    SimRun run = Simulate("0 press Start\n0 wait status:PLAY\n0 wait 0.5\n0.1 quit\n");
+    EXPECT_EQ(run.messages, "");
+    EXPECT_NEAR(run.result.time, 0.55, 3.0 / 240);
+    EXPECT_GT(run.result.time, 0.55);
+    EXPECT_NE(run.trace.find(R"("event":"wait","line":3,"seconds":0.5,"done":true)"), std::string::npos) << run.trace;
+}
+
 TEST(SimRunner, StopsAtSecondsOrAtTheDefaultMinute) {
     SimConfig config;
     config.seconds = 1.0;
@@ -282,6 +294,86 @@ TEST(SimRunner, SwipesPointerAndKeysReachTheGameInTheirFrames) {
     EXPECT_EQ(spy->keyFrames.front(), 120u);
     EXPECT_EQ(spy->keyFrames.back(), 143u);
     EXPECT_EQ(spy->keyFrames.size(), 24u);
+}
+
+// A recording keeps the input with its frames; replaying it feeds the same calls, so the trace
+// and the state hash come out the same and the game sees the same pointer and keys.
+TEST(SimRunner, RecordedRunReplaysToTheSameTrace) {
+    auto build = [](Engine& engine) {
+        engine.AddScene("Yard", [](Scene& s) {
+            BuildMenuScene(s, true);
+            GameObject& cam = s.CreateObject("Main Camera");
+            cam.SetTag("MainCamera");
+            cam.transform().SetPosition({0, 0, -10});
+            cam.AddComponent<Camera>();
+            GameObject& tank = s.CreateObject("Tank_1");
+            tank.AddComponent<BoxCollider>();
+            tank.AddComponent<InputSpy>();
+        });
+    };
+    ScriptParse parse = ParseScript(
+        "0.1 press Start\n"
+        "0.2 swipe Tank_1 0.1 -0.2\n"
+        "0.3 down 0.5 0.5\n"
+        "0.4 up 0.8 0.1\n"
+        "0.5 hold L 0.2\n"
+        "0.6 press Nothing\n"
+        "1 quit\n");
+    ASSERT_TRUE(parse.errors.empty());
+    SimConfig config;
+    config.seed = 5;
+    config.frameDuration = 1.0f / 100.0f;
+    config.record = true;
+
+    Engine recorded;
+    build(recorded);
+    std::ostringstream traceA, messages;
+    SimResult a = SimRunner(recorded, parse.script, config, messages, &traceA).Run();
+    InputSpy* spyA = recorded.scene().FindObjectOfType<InputSpy>();
+    ASSERT_NE(spyA, nullptr);
+    std::vector<InputSpy::Call> downsA = spyA->downs;
+    ASSERT_EQ(downsA.size(), 2u);
+
+    // Through the file format, as --record and --replay go.
+    Recording rec;
+    rec.seed = config.seed;
+    rec.frameDuration = config.frameDuration;
+    rec.groups = a.input;
+    rec.frames = a.frames;
+    rec.stoppedBy = a.stoppedBy;
+    rec.stateHash = a.stateHash;
+    RecordingParse parsed = ParseRecording(rec.ToText());
+    ASSERT_TRUE(parsed.errors.empty()) << parsed.errors[0].line << ": " << parsed.errors[0].message;
+
+    Engine replayed;
+    build(replayed);
+    SimConfig again;
+    again.seed = parsed.recording.seed;
+    again.frameDuration = parsed.recording.frameDuration;
+    Replayer replayer(parsed.recording);
+    std::ostringstream traceB;
+    SimResult b = SimRunner(replayed, Script{}, again, messages, &traceB, &replayer).Run();
+
+    EXPECT_EQ(traceB.str(), traceA.str());
+    EXPECT_EQ(b.stateHash, a.stateHash);
+    EXPECT_EQ(b.frames, a.frames);
+    EXPECT_EQ(b.stoppedBy, "quit");
+    InputSpy* spyB = replayed.scene().FindObjectOfType<InputSpy>();
+    ASSERT_NE(spyB, nullptr);
+    ASSERT_EQ(spyB->downs.size(), downsA.size());
+    for (size_t i = 0; i < downsA.size(); ++i) {
+        EXPECT_EQ(spyB->downs[i].frame, downsA[i].frame);
+        EXPECT_EQ(spyB->downs[i].viewport, downsA[i].viewport);
+    }
+    EXPECT_EQ(ReportNames(b), ReportNames(a));
+
+    // A replay that misses the press on Start goes another way, and the hash tells.
+    Recording cut = parsed.recording;
+    cut.groups.erase(cut.groups.begin());
+    Engine other;
+    build(other);
+    Replayer cutReplayer(cut);
+    EXPECT_NE(SimRunner(other, Script{}, again, messages, nullptr, &cutReplayer).Run().stateHash, a.stateHash);
 }
 
 TEST(SimRunner, TraceHasAFrameLineAndEventLinesInOrder) {

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math/Quaternion.h"
+#include "platform/math/Vector3.h"
+#include "platform/scene/Handle.h"
+
+namespace yf {
+class Engine;
+}
+
+namespace yf::app {
+
+// Where a tank of the current level is in its life, read from its controller and combat flags.
+enum class TankState { PARKED, DRIVING, ENTERING, ON_ROAD, ARRIVED, DEAD };
+
+std::string_view TankStateName(TankState state);
+
+struct TankView {
+    ObjectHandle handle;
+    std::string name;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 forward;
+    TankState state = TankState::PARKED;
+    float health = 0;
+};
+
+struct UnitView {
+    // The unit's distance along the path, as the road controller measured it last.
+    float distance = 0;
+    // Soldiers still alive.
+    int soldiers = 0;
+};
+
+struct FightView {
+    std::string tank;
+    // Index of the unit in `units` (the road controller always fights its first unit).
+    int unit = 0;
+};
+
+// What the simulator reads of the current level after a frame: its tanks, the soldier units on
+// the road and the fight. Read-only; it looks the managers up without making them.
+struct LevelView {
+    bool present = false;
+    // Index in the content's level list of the current level's template (the start offset
+    // included), and that template's name.
+    int templateIndex = 0;
+    std::string templateName;
+    // The controller's own count of its templates.
+    int templateCount = 0;
+    // The level lets tanks move (it has started and is not done).
+    bool movementEnabled = false;
+    bool done = false;
+    // Soldier units the level's spawner releases in all.
+    int spawnCount = 0;
+    ObjectHandle levelObject;
+    std::vector<TankView> tanks;
+    std::vector<UnitView> units;
+    std::optional<FightView> fight;
+
+    const TankView* FindTank(ObjectHandle handle) const;
+
+    static LevelView Take(Engine& engine);
+};
+
+// Objects of the scene by kind. Bullets and explosions are the clones of the tanks' and
+// soldiers' bullet and explosion templates, known by their root names.
+struct ObjectCounts {
+    size_t tanks = 0;
+    size_t soldiers = 0;
+    size_t soldierUnits = 0;
+    size_t bullets = 0;
+    size_t explosions = 0;
+    size_t levelClones = 0;
+    size_t total = 0;
+
+    static ObjectCounts Take(Engine& engine);
+};
+
+}  // namespace yf::app
