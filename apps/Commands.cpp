@@ -18,6 +18,7 @@
 #include "GameContent.h"
 #include "Recording.h"
 #include "Replayer.h"
+#include "SoakPlayer.h"
 #include "Script.h"
 #include "SimOutput.h"
 #include "SimRunner.h"
@@ -48,7 +49,7 @@ constexpr FlagSpec kDtFlag{"--dt", "S", "frame duration in seconds (default 1/24
 constexpr FlagSpec kJobsFlag{"--jobs", "N", "look-ahead copies run at once (default: the processors, at most 8)"};
 constexpr FlagSpec kHorizonFlag{"--horizon", "S", "seconds a look-ahead plays on after a decision (default 60)"};
 
-constexpr std::array<FlagSpec, 21> kSimFlags = {{
+constexpr std::array<FlagSpec, 22> kSimFlags = {{
     kContentFlag,
     {"--script", "FILE", "script of timed actions; - reads standard input"},
     kSeedFlag,
@@ -63,6 +64,7 @@ constexpr std::array<FlagSpec, 21> kSimFlags = {{
     {"--autoplay", "", "let the autoplayer play: it presses Start and swipes until it has won"},
     {"--levels", "N", "with --autoplay: levels to win (default: each template once)"},
     {"--solve", "N", "search the shortest swipe sequence that wins template N, then play it"},
+    {"--soak", "N", "autoplay N levels in a row, counting the objects after each won level has gone"},
     {"--max-swipes", "N", "longest sequence searched (default 4 for --autoplay, 6 for --solve)"},
     {"--max-nodes", "N", "sequences tried per decision, or in all for --solve (default 400, 5000)"},
     kJobsFlag,
@@ -108,6 +110,7 @@ struct RunSetup {
     std::optional<std::string> storePath;
     bool quiet = false;
     std::optional<AutoplaySettings> autoplay;
+    bool soak = false;
     std::optional<Recording> replay;
     std::string replayPath;
 };
@@ -214,8 +217,9 @@ RunSetup ReadSimFlags(const ParsedFlags& flags, std::istream& in) {
     Excludes(flags, "--autoplay", "--script", "the autoplayer does the playing");
     Excludes(flags, "--solve", "--script", "the solver does the playing");
     Excludes(flags, "--autoplay", "--solve");
+    for (std::string_view f : {"--script", "--replay", "--autoplay", "--solve"}) Excludes(flags, "--soak", f);
     if (!flags.Has("--autoplay")) Requires(flags, "--levels", "--autoplay");
-    if (!flags.Has("--autoplay") && !flags.Has("--solve")) {
+    if (!flags.Has("--autoplay") && !flags.Has("--solve") && !flags.Has("--soak")) {
         for (std::string_view f : {"--max-swipes", "--max-nodes", "--jobs", "--horizon"})
             Requires(flags, f, "--autoplay or --solve");
     }
@@ -230,7 +234,7 @@ RunSetup ReadSimFlags(const ParsedFlags& flags, std::istream& in) {
         if (!setup.config.until) throw UsageError("--until: " + why);
     }
     if (const std::string* v = flags.Value("--level")) setup.config.startLevel = ParseCount("--level", *v, 0, 1000000);
-    if (flags.Has("--autoplay") || flags.Has("--solve")) {
+    if (flags.Has("--autoplay") || flags.Has("--solve") || flags.Has("--soak")) {
         AutoplaySettings a;
         a.look = ReadLookFlags(flags);
         if (const std::string* v = flags.Value("--solve")) {
@@ -244,6 +248,10 @@ RunSetup ReadSimFlags(const ParsedFlags& flags, std::istream& in) {
             a.maxNodes = 5000;
         }
         if (const std::string* v = flags.Value("--levels")) a.levels = ParseCount("--levels", *v, 1, 100000);
+        if (const std::string* v = flags.Value("--soak")) {
+            a.levels = ParseCount("--soak", *v, 1, 100000);
+            setup.soak = true;
+        }
         if (const std::string* v = flags.Value("--max-swipes")) a.maxSwipes = ParseCount("--max-swipes", *v, 1, 50);
         if (const std::string* v = flags.Value("--max-nodes")) a.maxNodes = ParseCount("--max-nodes", *v, 1, 10000000);
         setup.autoplay = a;
@@ -340,6 +348,7 @@ RunOutput Run(RunSetup& setup, std::ostream& out, std::ostream& err, std::string
 
     std::unique_ptr<SimPlayer> player;
     if (setup.autoplay) player = std::make_unique<Autoplayer>(*setup.autoplay);
+    if (setup.soak) player = std::make_unique<SoakPlayer>(*setup.autoplay);
     if (setup.replay) player = std::make_unique<Replayer>(*setup.replay);
 
     std::ostringstream discard;

@@ -1,6 +1,7 @@
 # The pieces of the `yardfront` program, in a library so tests can drive them.
 add_library(yf_app STATIC
   apps/Autoplayer.cpp
+  apps/SoakPlayer.cpp
   apps/Commands.cpp
   apps/Flags.cpp
   apps/GameContent.cpp
