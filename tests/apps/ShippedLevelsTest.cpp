@@ -25,6 +25,15 @@ std::vector<int> ShippedLevels() {
     return levels;
 }
 
+// The levels the autoplayer must win here: all of them, but under the sanitizers the first only.
+std::vector<int> AutoplayedLevels() {
+    std::vector<int> levels = ShippedLevels();
+#ifdef YF_SANITIZED_RUN
+    if (levels.size() > 1) levels.resize(1);
+#endif
+    return levels;
+}
+
 nlohmann::json Sim(std::vector<std::string> args, const std::string& script = "") {
     std::istringstream in(script);
     std::ostringstream out, err;
@@ -53,7 +62,9 @@ TEST_P(ShippedLevel, IsLostWithoutASwipe) {
     EXPECT_EQ(s["levelIndex"], GetParam());
 }
 
-TEST_P(ShippedLevel, IsWonByTheAutoplayer) {
+class AutoplayedLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(AutoplayedLevel, IsWonByTheAutoplayer) {
     const std::string level = std::to_string(GetParam());
     nlohmann::json s = Sim({"--level", level, "--dt", kFrame, "--autoplay", "--levels", "1", "--jobs", "2", "--quiet"});
     const nlohmann::json& a = s["autoplay"];
@@ -64,8 +75,9 @@ TEST_P(ShippedLevel, IsWonByTheAutoplayer) {
     EXPECT_FALSE(a["levels"][0]["swipes"].empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, ShippedLevel, ::testing::ValuesIn(ShippedLevels()),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+std::string LevelName(const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); }
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedLevel, ::testing::ValuesIn(ShippedLevels()), LevelName);
+INSTANTIATE_TEST_SUITE_P(Shipped, AutoplayedLevel, ::testing::ValuesIn(AutoplayedLevels()), LevelName);
 
 }  // namespace
 }  // namespace yf::app

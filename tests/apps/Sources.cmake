@@ -7,3 +7,8 @@ yf_add_test(app_tests
   ${CMAKE_CURRENT_LIST_DIR}/SimRunnerTest.cpp
 )
 target_link_libraries(app_tests PRIVATE yf_app)
+if(YF_SANITIZE)
+  # The sanitizer run lets the autoplayer win only the first shipped level: the others take the same
+  # code paths on more tanks and would cost most of the run's time.
+  target_compile_definitions(app_tests PRIVATE YF_SANITIZED_RUN=1)
+endif()

@@ -9,6 +9,7 @@
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/EmbeddedContent.h"
 #include "platform/physics/Rigidbody.h"
+#include "road/SoldierUnit.h"
 
 namespace yf::test {
 namespace {
@@ -115,8 +116,9 @@ TEST_F(ShippedLevelsTest, PlayReleasesUnitsAndAnEnemyAtTheRoadsStartLosesTheLeve
     const std::vector<float>& times = current().gameObject().GetComponentInChildren<SpawnController>()->times();
     ASSERT_FALSE(times.empty());
     ctx.Step(*std::min_element(times.begin(), times.end()) + 0.1);
-    GameObject* unit = ctx.scene().FindByName("SoldierUnit");
-    ASSERT_NE(unit, nullptr);
+    SoldierUnit* released = ctx.scene().FindObjectOfType<SoldierUnit>();
+    ASSERT_NE(released, nullptr);
+    GameObject* unit = &released->gameObject();
     Path& path = *current().path;
     EXPECT_TRUE(Near(unit->transform().position(), path.GetPointPosition(path.pointCount() - 1)));
 

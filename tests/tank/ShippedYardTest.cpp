@@ -112,9 +112,11 @@ TEST_F(ShippedYardTest, EveryYardTankIsWellFormed) {
     }
 }
 
-TEST_F(ShippedYardTest, ASwipeDrivesTheFirstTankOntoTheRoad) {
-    TankController& tank = Named("Tank_1");
-    Swipe(tank, 0, 0.2f);
+// The first level's yard: Tank_2 faces -x towards the road's side, Tank_3 faces +z towards the
+// yard's top wall.
+TEST_F(ShippedYardTest, ASwipeDrivesATankOntoTheRoad) {
+    TankController& tank = Named("Tank_2");
+    Swipe(tank, -0.2f, 0);
     EXPECT_TRUE(tank.inMoveLock);
     ctx.Step(3.0);
     EXPECT_TRUE(tank.inRoad);
@@ -124,16 +126,18 @@ TEST_F(ShippedYardTest, ASwipeDrivesTheFirstTankOntoTheRoad) {
 }
 
 TEST_F(ShippedYardTest, ATankSwipedAwayFromTheRoadStopsAtTheWall) {
-    // Tank_4 faces +x, towards the yard's right wall.
-    TankController& tank = Named("Tank_4");
+    TankController& tank = Named("Tank_3");
     const Vector3 start = tank.transform().position();
-    Swipe(tank, 0.2f, 0);
-    ctx.Step(2.0);
+    Swipe(tank, 0, 0.2f);
+    ctx.Step(3.0);
     EXPECT_FALSE(tank.inMoveLock);
     EXPECT_FALSE(tank.inRoad);
-    const float moved = tank.transform().position().x - start.x;
-    EXPECT_GT(moved, -1.0f);
-    EXPECT_LT(moved, 1.0f) << "it settles one unit short of the wall";
+    const Transform* wall = Current().transform().Find("Yard/WallTop");
+    ASSERT_NE(wall, nullptr);
+    const float gap = wall->position().z - tank.transform().position().z;
+    EXPECT_GT(tank.transform().position().z, start.z + 1.0f) << "it drove up the yard";
+    EXPECT_GT(gap, 0.5f) << "and stopped short of the wall";
+    EXPECT_LT(gap, 3.0f);
 }
 
 }  // namespace

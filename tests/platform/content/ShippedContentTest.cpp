@@ -57,7 +57,10 @@ TEST(ShippedContent, LoadsWithTheGameComponentsAndWiresThePanels) {
     });
     EXPECT_EQ(buttons,
               (std::vector<std::pair<std::string, std::string>>{
-                  {"Start", "StartGameButton"}, {"Next level", "NextLevelButton"}, {"Restart", "RestartLevelButton"}}));
+                  {"Start", "StartGameButton"},
+                  {"Next level", "NextLevelButton"},
+                  {"Restart", "RestartLevelButton"},
+                  {"Next level", "NextLevelButton"}}));
 }
 
 }  // namespace
