@@ -3,11 +3,15 @@
 // A frame of 1/60 s keeps these cheap; the levels' outcomes are the same as at 1/240 s.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "Commands.h"
 #include "GameContent.h"
@@ -43,12 +47,54 @@ nlohmann::json Sim(std::vector<std::string> args, const std::string& script = ""
     return status == kExitOk ? nlohmann::json::parse(out.str()) : nlohmann::json::object();
 }
 
+std::string TempPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("yf_shipped_" + std::to_string(::getpid()) + "_" + name)).string();
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 TEST(ShippedContent, Validates) {
     std::istringstream in;
     std::ostringstream out, err;
     const std::vector<std::string> args{"validate"};
     EXPECT_EQ(RunYardfront(args, in, out, err), kExitOk) << out.str();
     EXPECT_FALSE(ShippedLevels().empty());
+}
+
+// A scripted run through the first level into the second, with fights on the road: twice the
+// same bytes in summary and trace, and its recording replays to that trace.
+TEST(ShippedContent, ScriptedRunRepeatsToTheByteAndReplays) {
+    const std::string script =
+        "0.2 press Start\n0.3 wait status:PLAY\n0.3 swipe Tank_2 -0.1 0\n1.2 swipe Tank_3 0 -0.1\n"
+        "1.2 wait won:1\n1.2 wait 0.5\n1.2 swipe Tank_6 0 -0.2\n1.2 wait 3\n1.2 quit\n";
+    auto run = [&](const std::string& trace, std::vector<std::string> extra) {
+        std::vector<std::string> args{"--seed", "9", "--dt", kFrame, "--script", "-", "--trace", TempPath(trace)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::istringstream in(script);
+        std::ostringstream out, err;
+        args.insert(args.begin(), "sim");
+        EXPECT_EQ(RunYardfront(args, in, out, err), kExitOk) << err.str();
+        return out.str();
+    };
+    const std::string first = run("a.jsonl", {"--record", TempPath("run.rec")});
+    const std::string second = run("b.jsonl", {});
+    EXPECT_EQ(first, second);
+    const std::string trace = ReadFile(TempPath("a.jsonl"));
+    EXPECT_EQ(ReadFile(TempPath("b.jsonl")), trace);
+    EXPECT_NE(trace.find(R"("fight":{"tank")"), std::string::npos) << "the run reaches a fight";
+    nlohmann::json summary = nlohmann::json::parse(first);
+    EXPECT_EQ(summary["levelsWon"], 1);
+
+    std::istringstream none;
+    std::ostringstream out, err;
+    const std::vector<std::string> replay{"sim", "--replay", TempPath("run.rec"), "--trace", TempPath("c.jsonl")};
+    ASSERT_EQ(RunYardfront(replay, none, out, err), kExitOk) << err.str();
+    EXPECT_EQ(ReadFile(TempPath("c.jsonl")), trace);
+    EXPECT_EQ(nlohmann::json::parse(out.str())["stateHash"], summary["stateHash"]);
+    for (const char* f : {"a.jsonl", "b.jsonl", "c.jsonl", "run.rec"}) std::filesystem::remove(TempPath(f));
 }
 
 class ShippedLevel : public ::testing::TestWithParam<int> {};
