@@ -182,17 +182,21 @@ const SettingsReader::Given* SettingsReader::LastOf(const std::vector<Given>& gi
     return nullptr;
 }
 
+void SettingsReader::CheckPath(const char* name, const std::vector<Given>& given, bool required) const {
+    if (given.empty() && required) ReportMissing(name);
+    for (const Given& g : given) {
+        if (!IsPathOrNull(*g.value))
+            Report(*g.layer, g.jsonPath, content::Expected(kPathWhat, *g.value));
+        else if (required && g.value->is_null())
+            Report(*g.layer, g.jsonPath,
+                   "required setting \"" + std::string(name) + "\" of " + owner_ + " cannot be null");
+    }
+}
+
 void SettingsReader::Field(const char* name, ObjectHandle& v, bool required) {
     std::vector<Given> given = Gather(name);
     if (pass_ == Pass::READ) {
-        if (given.empty() && required) ReportMissing(name);
-        for (const Given& g : given) {
-            if (!IsPathOrNull(*g.value))
-                Report(*g.layer, g.jsonPath, content::Expected(kPathWhat, *g.value));
-            else if (required && g.value->is_null())
-                Report(*g.layer, g.jsonPath,
-                       "required setting \"" + std::string(name) + "\" of " + owner_ + " cannot be null");
-        }
+        CheckPath(name, given, required);
         return;
     }
     const Given* g = LastOf(given, IsPathOrNull);
@@ -206,22 +210,26 @@ void SettingsReader::Field(const char* name, ObjectHandle& v, bool required) {
         Report(*g->layer, g->jsonPath, why);
 }
 
+void SettingsReader::CheckPathList(const char* name, const std::vector<Given>& given, bool required) const {
+    if (given.empty() && required) ReportMissing(name);
+    for (const Given& g : given) {
+        if (!g.value->is_array()) {
+            Report(*g.layer, g.jsonPath, content::Expected("an array of object paths", *g.value));
+            continue;
+        }
+        for (size_t i = 0; i < g.value->size(); ++i)
+            if (!IsPathOrNull((*g.value)[i]))
+                Report(*g.layer, content::Child(g.jsonPath, i), content::Expected(kPathWhat, (*g.value)[i]));
+    }
+    if (const Given* last = LastOf(given, IsArray); required && last && last->value->empty())
+        Report(*last->layer, last->jsonPath,
+               "required list \"" + std::string(name) + "\" of " + owner_ + " is empty");
+}
+
 void SettingsReader::Field(const char* name, std::vector<ObjectHandle>& v, bool required) {
     std::vector<Given> given = Gather(name);
     if (pass_ == Pass::READ) {
-        if (given.empty() && required) ReportMissing(name);
-        for (const Given& g : given) {
-            if (!g.value->is_array()) {
-                Report(*g.layer, g.jsonPath, content::Expected("an array of object paths", *g.value));
-                continue;
-            }
-            for (size_t i = 0; i < g.value->size(); ++i)
-                if (!IsPathOrNull((*g.value)[i]))
-                    Report(*g.layer, content::Child(g.jsonPath, i), content::Expected(kPathWhat, (*g.value)[i]));
-        }
-        if (const Given* last = LastOf(given, IsArray); required && last && last->value->empty())
-            Report(*last->layer, last->jsonPath,
-                   "required list \"" + std::string(name) + "\" of " + owner_ + " is empty");
+        CheckPathList(name, given, required);
         return;
     }
     const Given* g = LastOf(given, IsArray);
@@ -292,14 +300,7 @@ void SettingsReader::ComponentField(const char* name, ComponentHandle& v, const 
                                     bool required) {
     std::vector<Given> given = Gather(name);
     if (pass_ == Pass::READ) {
-        if (given.empty() && required) ReportMissing(name);
-        for (const Given& g : given) {
-            if (!IsPathOrNull(*g.value))
-                Report(*g.layer, g.jsonPath, content::Expected(kPathWhat, *g.value));
-            else if (required && g.value->is_null())
-                Report(*g.layer, g.jsonPath,
-                       "required setting \"" + std::string(name) + "\" of " + owner_ + " cannot be null");
-        }
+        CheckPath(name, given, required);
         return;
     }
     const Given* g = LastOf(given, IsPathOrNull);
@@ -322,19 +323,7 @@ void SettingsReader::ComponentListField(const char* name, std::vector<ComponentH
                                         const ComponentTypeInfo& type, bool required) {
     std::vector<Given> given = Gather(name);
     if (pass_ == Pass::READ) {
-        if (given.empty() && required) ReportMissing(name);
-        for (const Given& g : given) {
-            if (!g.value->is_array()) {
-                Report(*g.layer, g.jsonPath, content::Expected("an array of object paths", *g.value));
-                continue;
-            }
-            for (size_t i = 0; i < g.value->size(); ++i)
-                if (!IsPathOrNull((*g.value)[i]))
-                    Report(*g.layer, content::Child(g.jsonPath, i), content::Expected(kPathWhat, (*g.value)[i]));
-        }
-        if (const Given* last = LastOf(given, IsArray); required && last && last->value->empty())
-            Report(*last->layer, last->jsonPath,
-                   "required list \"" + std::string(name) + "\" of " + owner_ + " is empty");
+        CheckPathList(name, given, required);
         return;
     }
     const Given* g = LastOf(given, IsArray);
