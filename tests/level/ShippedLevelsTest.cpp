@@ -4,10 +4,9 @@
 #include <limits>
 
 #include "LevelScene.h"
-#include "core/GameComponents.h"
+#include "ShippedContent.h"
 #include "level/CameraFollow.h"
 #include "platform/content/ContentLibrary.h"
-#include "platform/content/EmbeddedContent.h"
 #include "platform/physics/Rigidbody.h"
 #include "road/SoldierUnit.h"
 
@@ -18,13 +17,8 @@ namespace {
 class ShippedLevelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ComponentRegistry registry;
-        RegisterGameComponents(registry);
-        std::vector<ContentError> errors;
-        std::optional<ContentLibrary> library = ContentLibrary::Load(EmbeddedContent(), registry, errors);
-        std::string listing;
-        for (const ContentError& e : errors) listing += "  " + e.ToString() + "\n";
-        ASSERT_TRUE(library) << listing;
+        std::optional<ContentLibrary> library;
+        ASSERT_TRUE(LoadShippedContent(library));
         library->InstallInto(ctx.engine);
         ctx.engine.LoadSceneNow(0);
         ctx.StepFrames(1);

@@ -2,22 +2,17 @@
 #include <set>
 
 #include "RoadScene.h"
-#include "core/GameComponents.h"
+#include "ShippedContent.h"
 #include "level/LevelEndController.h"
-#include "platform/ComponentRegistry.h"
 #include "platform/content/ContentLibrary.h"
-#include "platform/content/EmbeddedContent.h"
 
 namespace yf::test {
 namespace {
 
 const ContentLibrary& Shipped() {
     static const std::optional<ContentLibrary> library = [] {
-        ComponentRegistry registry;
-        RegisterGameComponents(registry);
-        std::vector<ContentError> errors;
-        auto lib = ContentLibrary::Load(EmbeddedContent(), registry, errors);
-        for (const ContentError& e : errors) ADD_FAILURE() << e.ToString();
+        std::optional<ContentLibrary> lib;
+        EXPECT_TRUE(LoadShippedContent(lib));
         return lib;
     }();
     if (!library) throw std::runtime_error("the shipped content does not load");

@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "SceneTestContext.h"
+#include "ShippedContent.h"
 #include "core/Button.h"
 #include "core/GameManager.h"
-#include "core/GameComponents.h"
 #include "level/Level.h"
 #include "level/LevelController.h"
 #include "platform/content/ContentLibrary.h"
-#include "platform/content/EmbeddedContent.h"
 #include "platform/input/Camera.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/MeshRenderer.h"
@@ -27,13 +26,8 @@ namespace {
 class ShippedYardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ComponentRegistry registry;
-        RegisterGameComponents(registry);
-        std::vector<ContentError> errors;
-        std::optional<ContentLibrary> library = ContentLibrary::Load(EmbeddedContent(), registry, errors);
-        std::string listing;
-        for (const ContentError& e : errors) listing += "  " + e.ToString() + "\n";
-        ASSERT_TRUE(library) << listing;
+        std::optional<ContentLibrary> library;
+        ASSERT_TRUE(LoadShippedContent(library));
         library->InstallInto(ctx.engine);
         ctx.engine.LoadSceneNow(0);
         ctx.StepFrames(1);

@@ -2,9 +2,9 @@
 
 #include "ContentFixtures.h"
 #include "SceneTestContext.h"
+#include "ShippedContent.h"
 #include "core/Button.h"
 #include "core/CameraManager.h"
-#include "core/GameComponents.h"
 #include "core/UIManager.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/EmbeddedContent.h"
@@ -21,13 +21,8 @@ TEST(ShippedContent, EmbeddedFilesAreTheContentFolder) {
 }
 
 TEST(ShippedContent, LoadsWithTheGameComponentsAndWiresThePanels) {
-    ComponentRegistry registry;
-    RegisterGameComponents(registry);
-    std::vector<ContentError> errors;
-    std::optional<ContentLibrary> library = ContentLibrary::Load(EmbeddedContent(), registry, errors);
-    std::string listing;
-    for (const ContentError& e : errors) listing += "  " + e.ToString() + "\n";
-    ASSERT_TRUE(library) << listing;
+    std::optional<ContentLibrary> library;
+    ASSERT_TRUE(LoadShippedContent(library));
     ASSERT_FALSE(library->sceneNames().empty());
     EXPECT_EQ(library->sceneNames()[0], "Main");
 

@@ -1,0 +1,23 @@
+#include "ShippedContent.h"
+
+#include <string>
+#include <vector>
+
+#include "core/GameComponents.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/content/EmbeddedContent.h"
+
+namespace yf::test {
+
+::testing::AssertionResult LoadShippedContent(std::optional<ContentLibrary>& library) {
+    ComponentRegistry registry;
+    RegisterGameComponents(registry);
+    std::vector<ContentError> errors;
+    library = ContentLibrary::Load(EmbeddedContent(), registry, errors);
+    if (library && errors.empty()) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure() << "the shipped content does not load:\n";
+    for (const ContentError& e : errors) failure << "  " << e.ToString() << "\n";
+    return failure;
+}
+
+}  // namespace yf::test

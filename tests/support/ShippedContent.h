@@ -1,0 +1,15 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/content/ContentLibrary.h"
+
+namespace yf::test {
+
+// The content built into the program, loaded with every game component as the program loads it.
+// The failure lists each content error.
+::testing::AssertionResult LoadShippedContent(std::optional<ContentLibrary>& library);
+
+}  // namespace yf::test
