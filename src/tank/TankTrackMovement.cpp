@@ -5,14 +5,13 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
+#include "tank/TrackSpeed.h"
 
 namespace yf {
 
 namespace {
 constexpr size_t kTrackMaterial = 1;
 constexpr const char* kTrackTexture = "_BaseMap";
-// Squared distance below which a frame counts as standing still (a distance of 0.00001).
-constexpr float kStillSqrDistance = 9.9999994e-11f;
 }  // namespace
 
 void TankTrackMovement::Reflect(Reflector& r) { r.Field("speed", speed); }
@@ -34,13 +33,7 @@ void TankTrackMovement::Update() {
 
 void TankTrackMovement::CalculateTankSpeed() {
     curretPos = transform().position();
-    // Below the tolerance lastPos stays put, so a slow creep adds up until it shows.
-    if ((curretPos - lastPos).sqrMagnitude() < kStillSqrDistance) {
-        tankSpeed = 0;
-        return;
-    }
-    tankSpeed = Vector3::Distance(curretPos, lastPos);
-    lastPos = curretPos;
+    tankSpeed = TrackStep(curretPos, lastPos);
 }
 
 }  // namespace yf

@@ -6,12 +6,11 @@
 #include "platform/input/InputSystem.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
+#include "tank/TrackSpeed.h"
 
 namespace yf {
 
 namespace {
-constexpr float kStillSqrDistance = 9.9999994e-11f;
-
 // The object itself, then its active descendants depth first in sibling order.
 void CollectActive(GameObject& o, std::vector<GameObject*>& out) {
     out.push_back(&o);
@@ -72,12 +71,7 @@ void TrackBelt::Update() {
 
 void TrackBelt::CalculateTankSpeed() {
     curretPos = transform().position();
-    if ((curretPos - lastPos).sqrMagnitude() < kStillSqrDistance) {
-        tankSpeed = 0;
-        return;
-    }
-    tankSpeed = Vector3::Distance(curretPos, lastPos);
-    lastPos = curretPos;
+    tankSpeed = TrackStep(curretPos, lastPos);
 }
 
 }  // namespace yf
