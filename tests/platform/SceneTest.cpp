@@ -119,6 +119,33 @@ TEST_F(SceneTest, WorldTransformsFollowParentsAndDetachKeepsThePose) {
     EXPECT_NEAR(child.transform().forward().x, 1, 1e-5);
 }
 
+// World values are cached; every change above an object that was read before must reach it.
+TEST_F(SceneTest, WorldTransformsFollowEveryChangeUpTheChain) {
+    GameObject& a = ctx.Make("A");
+    GameObject& b = ctx.Make("B", &a);
+    GameObject& c = ctx.Make("C", &b);
+    b.transform().SetLocalPosition({0, 0, 1});
+    c.transform().SetLocalPosition({0, 0, 1});
+    EXPECT_TRUE(Near(c.transform().position(), {0, 0, 2}));
+
+    a.transform().SetPosition({3, 0, 0});
+    EXPECT_TRUE(Near(c.transform().position(), {3, 0, 2}));
+    a.transform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
+    EXPECT_TRUE(Near(c.transform().position(), {5, 0, 0}));
+    EXPECT_TRUE(Near(c.transform().forward(), {1, 0, 0}));
+    b.transform().SetLocalScale({2, 2, 2});
+    EXPECT_TRUE(Near(c.transform().position(), {6, 0, 0}));
+    EXPECT_TRUE(Near(c.transform().lossyScale(), {2, 2, 2}));
+
+    GameObject& d = ctx.Make("D");
+    d.transform().SetPosition({0, 5, 0});
+    b.transform().SetParent(&d.transform(), false);  // keeps b's local pose under its new parent
+    EXPECT_TRUE(Near(c.transform().position(), {0, 5, 3}));
+    d.transform().SetPosition({0, 6, 0});
+    EXPECT_TRUE(Near(c.transform().position(), {0, 6, 3}));
+    EXPECT_TRUE(Near(b.transform().position(), {0, 6, 1}));
+}
+
 TEST_F(SceneTest, SceneLoadAtFrameEndReplacesEveryObject) {
     int builds = 0;
     ctx.engine.AddScene("Main", [&](Scene& s) {

@@ -9,20 +9,24 @@ namespace yf {
 
 ObjectHandle Transform::handle() const { return owner_->handle(); }
 
-Vector3 Transform::position() const {
-    if (!parent_) return localPosition_;
-    const Transform& p = parent_->transform_;
-    return p.TransformPoint(localPosition_);
+void Transform::MarkStale() {
+    if (stale_) return;
+    stale_ = true;
+    for (GameObject* c : children_) c->transform_.MarkStale();
 }
 
-Quaternion Transform::rotation() const {
-    if (!parent_) return localRotation_;
-    return parent_->transform_.rotation() * localRotation_;
-}
-
-Vector3 Transform::lossyScale() const {
-    if (!parent_) return localScale_;
-    return Vector3::Scale(parent_->transform_.lossyScale(), localScale_);
+void Transform::Recompute() const {
+    if (!parent_) {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    } else {
+        const Transform& p = parent_->transform_;
+        worldPosition_ = p.TransformPoint(localPosition_);
+        worldRotation_ = p.rotation() * localRotation_;
+        worldScale_ = Vector3::Scale(p.lossyScale(), localScale_);
+    }
+    stale_ = false;
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
@@ -36,11 +40,11 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 }
 
 void Transform::SetPosition(Vector3 p) {
-    localPosition_ = parent_ ? parent_->transform_.InverseTransformPoint(p) : p;
+    SetLocalPosition(parent_ ? parent_->transform_.InverseTransformPoint(p) : p);
 }
 
 void Transform::SetRotation(Quaternion q) {
-    localRotation_ = parent_ ? Quaternion::Inverse(parent_->transform_.rotation()) * q : q;
+    SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->transform_.rotation()) * q : q);
 }
 
 Transform* Transform::parent() const { return parent_ ? &parent_->transform_ : nullptr; }
@@ -68,15 +72,16 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     } else {
         scene.roots_.push_back(owner_);
     }
+    MarkStale();
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         if (parent_) {
             Vector3 ps = parent_->transform_.lossyScale();
-            localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                           ps.z != 0 ? ws.z / ps.z : ws.z};
+            SetLocalScale({ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                           ps.z != 0 ? ws.z / ps.z : ws.z});
         } else {
-            localScale_ = ws;
+            SetLocalScale(ws);
         }
     }
 }

@@ -13,6 +13,9 @@ class GameObject;
 
 // Position, rotation and scale of an object relative to its parent, with the world values derived
 // through the parent chain. Part of every GameObject; the hierarchy links live here.
+// The world values are cached: a change of a local value or of the parent marks the object and its
+// descendants stale, and a read recomputes them from the parent's, by the same arithmetic as a walk
+// up the chain would do, so a cached value is the same to the bit.
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
@@ -26,14 +29,32 @@ public:
     Quaternion localRotation() const { return localRotation_; }
     Vector3 localScale() const { return localScale_; }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
-    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        MarkStale();
+    }
+    void SetLocalRotation(Quaternion q) {
+        localRotation_ = q;
+        MarkStale();
+    }
+    void SetLocalScale(Vector3 s) {
+        localScale_ = s;
+        MarkStale();
+    }
+    void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
-    Vector3 position() const;
-    Quaternion rotation() const;
-    Vector3 lossyScale() const;
+    Vector3 position() const {
+        Refresh();
+        return worldPosition_;
+    }
+    Quaternion rotation() const {
+        Refresh();
+        return worldRotation_;
+    }
+    Vector3 lossyScale() const {
+        Refresh();
+        return worldScale_;
+    }
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetPosition(Vector3 p);
     void SetRotation(Quaternion q);
@@ -62,12 +83,23 @@ private:
     friend class GameObject;
     friend class Scene;
 
+    // A stale object has only stale descendants, so marking stops at one that is stale already.
+    void MarkStale();
+    void Refresh() const {
+        if (stale_) Recompute();
+    }
+    void Recompute() const;
+
     GameObject* owner_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
+    mutable Vector3 worldPosition_;
+    mutable Quaternion worldRotation_;
+    mutable Vector3 worldScale_ = Vector3::one();
+    mutable bool stale_ = true;
 };
 
 }  // namespace yf
