@@ -193,6 +193,13 @@ void SettingsReader::CheckPath(const char* name, const std::vector<Given>& given
     }
 }
 
+GameObject* SettingsReader::ResolveObject(const Given& g, const Json& path, const std::string& jsonPath) const {
+    std::string why;
+    GameObject* o = lookup_.FindObject(*g.layer->scope, path.get_ref<const std::string&>(), why);
+    if (!o) Report(*g.layer, jsonPath, why);
+    return o;
+}
+
 void SettingsReader::Field(const char* name, ObjectHandle& v, bool required) {
     std::vector<Given> given = Gather(name);
     if (pass_ == Pass::READ) {
@@ -203,11 +210,7 @@ void SettingsReader::Field(const char* name, ObjectHandle& v, bool required) {
     if (!g) return;
     v = {};
     if (g->value->is_null()) return;
-    std::string why;
-    if (GameObject* o = lookup_.FindObject(*g->layer->scope, g->value->get_ref<const std::string&>(), why))
-        v = o->handle();
-    else
-        Report(*g->layer, g->jsonPath, why);
+    if (GameObject* o = ResolveObject(*g, *g->value, g->jsonPath)) v = o->handle();
 }
 
 void SettingsReader::CheckPathList(const char* name, const std::vector<Given>& given, bool required) const {
@@ -238,11 +241,7 @@ void SettingsReader::Field(const char* name, std::vector<ObjectHandle>& v, bool 
     for (size_t i = 0; i < g->value->size(); ++i) {
         const Json& path = (*g->value)[i];
         if (!path.is_string()) continue;
-        std::string why;
-        if (GameObject* o = lookup_.FindObject(*g->layer->scope, path.get_ref<const std::string&>(), why))
-            v[i] = o->handle();
-        else
-            Report(*g->layer, content::Child(g->jsonPath, i), why);
+        if (GameObject* o = ResolveObject(*g, path, content::Child(g->jsonPath, i))) v[i] = o->handle();
     }
 }
 
@@ -296,6 +295,15 @@ std::string NoComponent(const Json& path, const ComponentTypeInfo& type) {
 }
 }  // namespace
 
+Component* SettingsReader::ResolveComponent(const Given& g, const Json& path, const std::string& jsonPath,
+                                            const ComponentTypeInfo& type) const {
+    GameObject* o = ResolveObject(g, path, jsonPath);
+    if (!o) return nullptr;
+    Component* c = FirstOfType(*o, type);
+    if (!c) Report(*g.layer, jsonPath, NoComponent(path, type));
+    return c;
+}
+
 void SettingsReader::ComponentField(const char* name, ComponentHandle& v, const ComponentTypeInfo& type,
                                     bool required) {
     std::vector<Given> given = Gather(name);
@@ -307,16 +315,7 @@ void SettingsReader::ComponentField(const char* name, ComponentHandle& v, const 
     if (!g) return;
     v = {};
     if (g->value->is_null()) return;
-    std::string why;
-    GameObject* o = lookup_.FindObject(*g->layer->scope, g->value->get_ref<const std::string&>(), why);
-    if (!o) {
-        Report(*g->layer, g->jsonPath, why);
-        return;
-    }
-    if (Component* c = FirstOfType(*o, type))
-        v = c->handle();
-    else
-        Report(*g->layer, g->jsonPath, NoComponent(*g->value, type));
+    if (Component* c = ResolveComponent(*g, *g->value, g->jsonPath, type)) v = c->handle();
 }
 
 void SettingsReader::ComponentListField(const char* name, std::vector<ComponentHandle>& v,
@@ -332,16 +331,7 @@ void SettingsReader::ComponentListField(const char* name, std::vector<ComponentH
     for (size_t i = 0; i < g->value->size(); ++i) {
         const Json& path = (*g->value)[i];
         if (!path.is_string()) continue;
-        std::string why;
-        GameObject* o = lookup_.FindObject(*g->layer->scope, path.get_ref<const std::string&>(), why);
-        if (!o) {
-            Report(*g->layer, content::Child(g->jsonPath, i), why);
-            continue;
-        }
-        if (Component* c = FirstOfType(*o, type))
-            v[i] = c->handle();
-        else
-            Report(*g->layer, content::Child(g->jsonPath, i), NoComponent(path, type));
+        if (Component* c = ResolveComponent(*g, path, content::Child(g->jsonPath, i), type)) v[i] = c->handle();
     }
 }
 

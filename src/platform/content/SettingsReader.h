@@ -94,6 +94,11 @@ private:
     void ReadList(const char* name, std::vector<T>& v, bool required, F convert);
     // Resolve pass: the last layer whose value has the right shape decides.
     const Given* LastOf(const std::vector<Given>& given, bool (*shape)(const content::Json&)) const;
+    // The object a path names from the layer's scope, or null with the reason reported at jsonPath;
+    // ResolveComponent then takes its first component of `type`, reported when it has none.
+    GameObject* ResolveObject(const Given& g, const content::Json& path, const std::string& jsonPath) const;
+    Component* ResolveComponent(const Given& g, const content::Json& path, const std::string& jsonPath,
+                                const ComponentTypeInfo& type) const;
     // The read pass of an object path: its shape, and a required one not null.
     void CheckPath(const char* name, const std::vector<Given>& given, bool required) const;
     // The read pass of a list of object paths: its shape, each entry, and a required list not empty.
