@@ -17,10 +17,7 @@ namespace {
 class ShippedLevelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::optional<ContentLibrary> library;
-        ASSERT_TRUE(LoadShippedContent(library));
-        library->InstallInto(ctx.engine);
-        ctx.engine.LoadSceneNow(0);
+        ASSERT_TRUE(LoadShippedScene(ctx));
         ctx.StepFrames(1);
         ASSERT_NE(lc(), nullptr);
     }

@@ -20,4 +20,13 @@ namespace yf::test {
     return failure;
 }
 
+::testing::AssertionResult LoadShippedScene(SceneTestContext& ctx) {
+    std::optional<ContentLibrary> library;
+    ::testing::AssertionResult loaded = LoadShippedContent(library);
+    if (!loaded) return loaded;
+    library->InstallInto(ctx.engine);
+    ctx.engine.LoadSceneNow(0);
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace yf::test

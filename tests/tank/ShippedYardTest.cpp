@@ -26,10 +26,7 @@ namespace {
 class ShippedYardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::optional<ContentLibrary> library;
-        ASSERT_TRUE(LoadShippedContent(library));
-        library->InstallInto(ctx.engine);
-        ctx.engine.LoadSceneNow(0);
+        ASSERT_TRUE(LoadShippedScene(ctx));
         ctx.StepFrames(1);
         Button* start = Button::FindInteractable(ctx.scene(), "Start");
         ASSERT_NE(start, nullptr);
