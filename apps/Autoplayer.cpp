@@ -8,7 +8,7 @@
 
 #include "SimOutput.h"
 #include "core/Button.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 

@@ -23,8 +23,8 @@
 #include "SimOutput.h"
 #include "SimRunner.h"
 #include "level/LevelController.h"
-#include "platform/Analytics.h"
-#include "platform/Engine.h"
+#include "platform/engine/Analytics.h"
+#include "platform/engine/Engine.h"
 #include "platform/storage/IntStore.h"
 #include "platform/storage/SqliteIntStore.h"
 

@@ -3,8 +3,8 @@
 #include "Hash.h"
 #include "core/GameComponents.h"
 #include "level/LevelController.h"
-#include "platform/Engine.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/content/DirectorySource.h"
 #include "platform/content/EmbeddedContent.h"
 

@@ -3,7 +3,7 @@
 #include "core/GameManager.h"
 #include "core/UIManager.h"
 #include "level/LevelController.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace yf::app {
 

@@ -1,7 +1,7 @@
 #include "InputFeed.h"
 
 #include "core/Button.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/input/InputSystem.h"
 
 namespace yf::app {

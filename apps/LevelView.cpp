@@ -7,7 +7,7 @@
 #include "level/Level.h"
 #include "level/LevelController.h"
 #include "level/SpawnController.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/path/Path.h"
 #include "platform/path/PathFollower.h"
 #include "platform/scene/GameObject.h"

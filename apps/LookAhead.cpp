@@ -17,7 +17,7 @@
 
 #include "GameSnapshot.h"
 #include "InputFeed.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace yf::app {
 

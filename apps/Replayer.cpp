@@ -1,6 +1,6 @@
 #include "Replayer.h"
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace yf::app {
 

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "GameSnapshot.h"
-#include "platform/Analytics.h"
+#include "platform/engine/Analytics.h"
 
 namespace yf::app {
 

@@ -8,7 +8,7 @@
 #include "SimOutput.h"
 #include "core/Button.h"
 #include "level/LevelController.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/input/Camera.h"
 #include "platform/input/InputSystem.h"
 #include "platform/scene/GameObject.h"

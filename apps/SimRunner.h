@@ -14,7 +14,7 @@
 #include "LevelView.h"
 #include "Script.h"
 #include "StopCondition.h"
-#include "platform/Analytics.h"
+#include "platform/engine/Analytics.h"
 #include "platform/input/Key.h"
 #include "platform/math/Vector2.h"
 

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "SimOutput.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace yf::app {
 

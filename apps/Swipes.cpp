@@ -1,6 +1,6 @@
 #include "Swipes.h"
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/input/Camera.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scene/GameObject.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/path/Path.h"
 #include "platform/scene/GameObject.h"
 

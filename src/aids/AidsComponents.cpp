@@ -3,7 +3,7 @@
 #include "aids/GridManager.h"
 #include "aids/ParticleLifeTime.h"
 #include "aids/SizeElement.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/engine/ComponentRegistry.h"
 
 namespace yf {
 

@@ -1,7 +1,7 @@
 #include "aids/GridManager.h"
 
 #include "aids/SizeElement.h"
-#include "platform/Gizmos.h"
+#include "platform/render/Gizmos.h"
 #include "platform/scene/Reflector.h"
 
 namespace yf {

@@ -5,7 +5,7 @@
 #include "core/GameManager.h"
 #include "core/Text.h"
 #include "core/UIManager.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/engine/ComponentRegistry.h"
 
 namespace yf {
 

@@ -3,7 +3,7 @@
 #include "aids/AidsComponents.h"
 #include "core/CoreComponents.h"
 #include "level/LevelComponents.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/path/PathComponents.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"

@@ -1,8 +1,8 @@
 #include "core/GameManager.h"
 
 #include "core/UIManager.h"
-#include "platform/Analytics.h"
-#include "platform/Engine.h"
+#include "platform/engine/Analytics.h"
+#include "platform/engine/Engine.h"
 #include "platform/tween/Tween.h"
 
 namespace yf {

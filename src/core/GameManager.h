@@ -6,7 +6,7 @@
 
 #include "core/GameStatus.h"
 #include "core/Singleton.h"
-#include "platform/Routine.h"
+#include "platform/engine/Routine.h"
 #include "platform/scene/Event.h"
 
 namespace yf {

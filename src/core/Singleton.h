@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Handle.h"

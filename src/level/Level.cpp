@@ -6,7 +6,7 @@
 #include "core/GameManager.h"
 #include "level/LevelController.h"
 #include "level/SpawnController.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/math/Color.h"
 #include "platform/path/Path.h"
 #include "platform/render/Material.h"

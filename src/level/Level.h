@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Routine.h"
+#include "platform/engine/Routine.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
 

@@ -5,7 +5,7 @@
 #include "level/LevelController.h"
 #include "level/LevelEndController.h"
 #include "level/SpawnController.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/engine/ComponentRegistry.h"
 
 namespace yf {
 

@@ -5,7 +5,7 @@
 #include "core/CameraManager.h"
 #include "core/GameManager.h"
 #include "level/Level.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/math/Quaternion.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"

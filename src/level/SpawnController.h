@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/Routine.h"
+#include "platform/engine/Routine.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"

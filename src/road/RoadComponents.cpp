@@ -1,6 +1,6 @@
 #include "road/RoadComponents.h"
 
-#include "platform/ComponentRegistry.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "road/RoadController.h"
 #include "road/Soldier.h"
 #include "road/SoldierUnit.h"

@@ -5,7 +5,7 @@
 
 #include "level/Level.h"
 #include "level/LevelController.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/anim/Animator.h"
 #include "platform/math/Quaternion.h"
 #include "platform/path/Path.h"

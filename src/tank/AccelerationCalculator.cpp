@@ -1,6 +1,6 @@
 #include "tank/AccelerationCalculator.h"
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Gizmos.h"
+#include "platform/render/Gizmos.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"

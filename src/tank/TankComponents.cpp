@@ -1,6 +1,6 @@
 #include "tank/TankComponents.h"
 
-#include "platform/ComponentRegistry.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "tank/AccelerationCalculator.h"
 #include "tank/RaycastCalculate.h"
 #include "tank/TankBody.h"

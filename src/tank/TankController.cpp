@@ -5,7 +5,7 @@
 
 #include "core/GameManager.h"
 #include "level/Level.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/input/Camera.h"
 #include "platform/input/InputSystem.h"
 #include "platform/path/Path.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/math/Mathf.h"
 #include "platform/math/Quaternion.h"
 #include "platform/physics/Collider.h"

@@ -1,6 +1,6 @@
 #include "tank/TankTrackMovement.h"
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"

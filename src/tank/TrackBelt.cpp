@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/input/InputSystem.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"

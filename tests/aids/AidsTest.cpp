@@ -4,7 +4,7 @@
 #include "SettingWriter.h"
 #include "aids/GridManager.h"
 #include "aids/ParticleLifeTime.h"
-#include "platform/Gizmos.h"
+#include "platform/render/Gizmos.h"
 #include "platform/scene/Reflector.h"
 
 namespace yf::test {

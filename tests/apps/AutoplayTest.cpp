@@ -22,7 +22,7 @@
 #include "LookAhead.h"
 #include "Swipes.h"
 #include "core/Button.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "tank/RaycastCalculate.h"
 

@@ -11,7 +11,7 @@
 #include "core/Button.h"
 #include "core/GameManager.h"
 #include "core/UIManager.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/input/Camera.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/BoxCollider.h"

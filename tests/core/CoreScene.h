@@ -10,7 +10,7 @@
 #include "core/GameManager.h"
 #include "core/Text.h"
 #include "core/UIManager.h"
-#include "platform/Analytics.h"
+#include "platform/engine/Analytics.h"
 
 namespace yf::test {
 

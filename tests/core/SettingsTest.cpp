@@ -4,7 +4,7 @@
 
 #include "CoreScene.h"
 #include "core/CoreComponents.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/scene/Reflector.h"
 
 namespace yf::test {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/GameComponents.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/content/EmbeddedContent.h"
 
 namespace yf::test {

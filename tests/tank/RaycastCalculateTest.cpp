@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "SceneTestContext.h"
-#include "platform/Gizmos.h"
+#include "platform/render/Gizmos.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "tank/AccelerationCalculator.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Engine.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Engine.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/FileSource.h"
 #include "platform/render/Material.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/input/InputSystem.h"
 #include "platform/math/Mathf.h"
 #include "platform/scene/GameObject.h"

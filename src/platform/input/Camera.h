@@ -2,7 +2,7 @@
 
 #include "platform/math/Vector2.h"
 #include "platform/math/Vector3.h"
-#include "platform/physics/Ray.h"
+#include "platform/math/Ray.h"
 #include "platform/scene/Component.h"
 
 namespace yf {

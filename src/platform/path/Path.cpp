@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Gizmos.h"
+#include "platform/render/Gizmos.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Transform.h"
 

@@ -1,6 +1,6 @@
 #include "platform/path/PathComponents.h"
 
-#include "platform/ComponentRegistry.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/path/Path.h"
 #include "platform/path/PathFollower.h"
 #include "platform/path/PathProjector.h"

@@ -1,6 +1,6 @@
 #include "platform/physics/Physics.h"
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 

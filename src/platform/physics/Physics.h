@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "platform/math/Vector3.h"
-#include "platform/physics/Ray.h"
+#include "platform/math/Ray.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Handle.h"
 

@@ -1,6 +1,6 @@
 #include "platform/physics/PhysicsComponents.h"
 
-#include "platform/ComponentRegistry.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/input/Camera.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"

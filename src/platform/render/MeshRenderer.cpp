@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/render/MaterialLibrary.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"

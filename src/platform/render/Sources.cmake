@@ -4,6 +4,4 @@ list(APPEND YF_PLATFORM_SOURCES
   src/platform/render/MaterialLibrary.cpp
   src/platform/render/MeshRenderer.cpp
   src/platform/render/ParticleSystem.cpp
-  src/platform/anim/AnimatorController.cpp
-  src/platform/anim/Animator.cpp
 )

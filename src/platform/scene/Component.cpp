@@ -1,7 +1,7 @@
 #include "platform/scene/Component.h"
 
-#include "platform/Engine.h"
-#include "platform/Routine.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Routine.h"
 #include "platform/scene/GameObject.h"
 
 namespace yf {

@@ -1,6 +1,6 @@
 #include "platform/scene/GameObject.h"
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/scene/Scene.h"
 
 namespace yf {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/Random.h"
+#include "platform/math/Random.h"
 #include "platform/math/Vector3.h"
 
 namespace yf {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/tween/TweenManager.h"

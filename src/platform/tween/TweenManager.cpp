@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 

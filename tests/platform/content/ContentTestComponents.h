@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ComponentRegistry.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/math/Color.h"
 #include "platform/math/Quaternion.h"
 #include "platform/render/MeshRenderer.h"

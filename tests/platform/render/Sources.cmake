@@ -1,6 +1,4 @@
 yf_add_test(render_tests
   ${CMAKE_CURRENT_LIST_DIR}/MaterialTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/AnimatorTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParticleSystemTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SqliteIntStoreTest.cpp
 )

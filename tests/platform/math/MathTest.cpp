@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Random.h"
+#include "platform/math/Random.h"
 #include "platform/math/Quaternion.h"
 
 namespace yf {

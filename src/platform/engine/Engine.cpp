@@ -1,11 +1,11 @@
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/Analytics.h"
-#include "platform/Gizmos.h"
+#include "platform/engine/Analytics.h"
+#include "platform/render/Gizmos.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/MaterialLibrary.h"

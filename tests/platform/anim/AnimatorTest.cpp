@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneTestContext.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/anim/Animator.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/MemorySource.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Random.h"
-#include "platform/Routine.h"
+#include "platform/math/Random.h"
+#include "platform/engine/Routine.h"
 #include "platform/scene/Scene.h"
 
 namespace yf {

@@ -1,4 +1,4 @@
-#include "platform/Random.h"
+#include "platform/math/Random.h"
 
 namespace yf {
 

@@ -1,6 +1,6 @@
-#include "platform/Routine.h"
+#include "platform/engine/Routine.h"
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace yf {
 

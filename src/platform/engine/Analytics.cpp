@@ -1,4 +1,4 @@
-#include "platform/Analytics.h"
+#include "platform/engine/Analytics.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "PhysicsFixture.h"
+#include "../physics/PhysicsFixture.h"
 #include "platform/input/Camera.h"
 #include "platform/input/InputSystem.h"
 #include "platform/math/Mathf.h"

@@ -1,5 +1,0 @@
-yf_add_test(engine_tests
-  ${CMAKE_CURRENT_LIST_DIR}/SceneTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/RoutineTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/MathTest.cpp
-)

@@ -1,0 +1,3 @@
+yf_add_test(engine_tests
+  ${CMAKE_CURRENT_LIST_DIR}/RoutineTest.cpp
+)

@@ -1,0 +1,3 @@
+yf_add_test(math_tests
+  ${CMAKE_CURRENT_LIST_DIR}/MathTest.cpp
+)

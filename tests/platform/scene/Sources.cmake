@@ -1,0 +1,3 @@
+yf_add_test(scene_tests
+  ${CMAKE_CURRENT_LIST_DIR}/SceneTest.cpp
+)
