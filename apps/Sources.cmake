@@ -1,24 +1,31 @@
-# The pieces of the `yardfront` program, in a library so tests can drive them.
+# The pieces of the `yardfront` program, in a library so tests can drive them: cli/ parses the
+# command line (one file per subcommand), sim/ runs the game headless, autoplay/ plays it.
 add_library(yf_app STATIC
-  apps/Autoplayer.cpp
-  apps/SoakPlayer.cpp
-  apps/Commands.cpp
-  apps/Flags.cpp
-  apps/GameContent.cpp
-  apps/GameSnapshot.cpp
-  apps/InputFeed.cpp
-  apps/LevelView.cpp
-  apps/LookAhead.cpp
-  apps/Recording.cpp
-  apps/Replayer.cpp
-  apps/Script.cpp
-  apps/SimOutput.cpp
-  apps/SimRunner.cpp
-  apps/StopCondition.cpp
-  apps/Swipes.cpp
+  apps/autoplay/Autoplayer.cpp
+  apps/autoplay/LookAhead.cpp
+  apps/autoplay/SoakPlayer.cpp
+  apps/autoplay/Swipes.cpp
+  apps/cli/Commands.cpp
+  apps/cli/Flags.cpp
+  apps/cli/GameRun.cpp
+  apps/cli/LevelsCommand.cpp
+  apps/cli/PlayCommand.cpp
+  apps/cli/RunSetup.cpp
+  apps/cli/SimCommand.cpp
+  apps/cli/ValidateCommand.cpp
+  apps/sim/GameContent.cpp
+  apps/sim/GameSnapshot.cpp
+  apps/sim/InputFeed.cpp
+  apps/sim/LevelView.cpp
+  apps/sim/Recording.cpp
+  apps/sim/Replayer.cpp
+  apps/sim/Script.cpp
+  apps/sim/SimOutput.cpp
+  apps/sim/SimRunner.cpp
+  apps/sim/StopCondition.cpp
 )
 target_include_directories(yf_app PUBLIC apps)
 target_link_libraries(yf_app PUBLIC yf_game)
 
-add_executable(yardfront apps/main.cpp)
+add_executable(yardfront apps/cli/main.cpp)
 target_link_libraries(yardfront PRIVATE yf_app)

@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
-#include "Commands.h"
-#include "GameContent.h"
+#include "cli/Commands.h"
+#include "sim/GameContent.h"
 
 namespace yf::app {
 namespace {

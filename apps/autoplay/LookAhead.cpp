@@ -1,0 +1,335 @@
+#include "autoplay/LookAhead.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <optional>
+#include <sstream>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/GameSnapshot.h"
+#include "sim/InputFeed.h"
+#include "platform/engine/Engine.h"
+
+namespace yf::app {
+
+namespace {
+
+using Json = nlohmann::json;
+
+Json MoveJson(const SwipeMove& m) {
+    return {{"tank", {m.tank.index, m.tank.serial}},
+            {"name", m.tankName},
+            {"forward", m.forward},
+            {"delta", {m.delta.x, m.delta.y}}};
+}
+
+SwipeMove MoveFromJson(const Json& j) {
+    SwipeMove m;
+    m.tank.index = j.at("tank").at(0).get<uint32_t>();
+    m.tank.serial = j.at("tank").at(1).get<uint32_t>();
+    m.tankName = j.at("name").get<std::string>();
+    m.forward = j.at("forward").get<bool>();
+    m.delta = {j.at("delta").at(0).get<float>(), j.at("delta").at(1).get<float>()};
+    return m;
+}
+
+std::string ResultText(const LookResult& r) {
+    Json next = Json::array();
+    for (const SwipeMove& m : r.next) next.push_back(MoveJson(m));
+    Json made = Json::array();
+    for (const SwipeMove& m : r.made) made.push_back(MoveJson(m));
+    Json j = {{"applied", r.applied},
+              {"made", made},
+              {"exact", r.exact},
+              {"failure", r.failure},
+              {"entered", r.entered},
+              {"yardKey", r.yardKey},
+              {"next", next},
+              {"outcome", static_cast<int>(r.outcome)},
+              {"outcomeTime", r.outcomeTime},
+              {"settledTime", r.settledTime},
+              {"soldiersAlive", r.soldiersAlive},
+              {"tanksAlive", r.tanksAlive},
+              {"frames", r.frames}};
+    return j.dump();
+}
+
+std::optional<LookResult> ResultFromText(const std::string& text) {
+    Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded()) return std::nullopt;
+    try {
+        LookResult r;
+        r.ran = true;
+        r.applied = j.at("applied").get<bool>();
+        r.failure = j.at("failure").get<std::string>();
+        r.entered = j.at("entered").get<bool>();
+        r.yardKey = j.at("yardKey").get<std::string>();
+        for (const Json& m : j.at("next")) r.next.push_back(MoveFromJson(m));
+        for (const Json& m : j.at("made")) r.made.push_back(MoveFromJson(m));
+        r.exact = j.at("exact").get<bool>();
+        r.outcome = static_cast<LookResult::Outcome>(j.at("outcome").get<int>());
+        r.outcomeTime = j.at("outcomeTime").get<double>();
+        r.settledTime = j.at("settledTime").get<double>();
+        r.soldiersAlive = j.at("soldiersAlive").get<int>();
+        r.tanksAlive = j.at("tanksAlive").get<int>();
+        r.frames = j.at("frames").get<uint64_t>();
+        return r;
+    } catch (const Json::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The child keeps only its pipe: standard streams go to /dev/null and every other descriptor of
+// the run (trace, analytics, store) is closed, so nothing the copy's game does can reach them.
+void IsolateChild(int pipeFd) {
+    int devnull = ::open("/dev/null", O_RDWR);
+    if (devnull >= 0) {
+        ::dup2(devnull, 0);
+        ::dup2(devnull, 1);
+        ::dup2(devnull, 2);
+        if (devnull > 2) ::close(devnull);
+    }
+    if (pipeFd > 3) ::close_range(3, static_cast<unsigned>(pipeFd) - 1, 0);
+    ::close_range(static_cast<unsigned>(pipeFd) + 1, ~0u, 0);
+}
+
+void WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+bool OnRoad(TankState s) { return s == TankState::ENTERING || s == TankState::ON_ROAD || s == TankState::ARRIVED; }
+
+}  // namespace
+
+std::string YardKey(const LevelView& level) {
+    std::ostringstream key;
+    for (const TankView& t : level.tanks) {
+        key << t.handle.index << '.' << t.handle.serial << ':';
+        if (t.state == TankState::PARKED) {
+            // A tenth of a unit merges places that two orders of swipes reach with float noise.
+            key << std::lround(t.position.x * 10) << ',' << std::lround(t.position.z * 10) << ','
+                << std::lround(t.forward.x) << ',' << std::lround(t.forward.z);
+        } else {
+            key << TankStateName(t.state);
+        }
+        key << ';';
+    }
+    return key.str();
+}
+
+LookResult SimulateJob(Engine& engine, YardWatch watch, const LookJob& job, const LookSettings& settings) {
+    LookResult r;
+    r.ran = true;
+    const uint64_t firstFrame = engine.frameCount();
+    const double start = engine.time();
+
+    InputFeed feed(engine);
+    std::optional<Vector2> down, up;
+    engine.inputHook = [&] {
+        if (down) feed.Down(*down);
+        if (up) feed.Up(*up);
+        down.reset();
+        up.reset();
+    };
+
+    GameSnapshot game = GameSnapshot::Take(engine);
+    const ObjectHandle level = game.level.levelObject;
+    const int wonBefore = game.levelsWon;
+    auto over = [&] { return r.outcome != LookResult::Outcome::OPEN; };
+    auto step = [&] {
+        engine.Step();
+        game = GameSnapshot::Take(engine);
+        watch.Update(game.level, game.gameStatus == GameStatus::PLAY);
+        if (over()) return;
+        if (game.gameStatus == GameStatus::FAIL) {
+            r.outcome = LookResult::Outcome::LOST;
+            r.outcomeTime = engine.time();
+        } else if (game.level.levelObject != level || game.levelsWon > wonBefore || game.level.done) {
+            // The level is done without a failure: a tank reached the end. The colour animation
+            // and the glide to the next level that follow change nothing about that.
+            r.outcome = LookResult::Outcome::WON;
+            r.outcomeTime = engine.time();
+        }
+    };
+    auto tank = [&](ObjectHandle h) { return game.level.FindTank(h); };
+
+    // Makes one swipe in the first frame the yard is ready; the empty text when it drove its tank.
+    bool fed = false;
+    auto swipe = [&](const SwipeMove& want) -> std::string {
+        fed = false;
+        const double since = engine.time();
+        while (!watch.ready() && !over() && engine.time() - since < settings.settleLimit) step();
+        if (over()) return "the level ended before it";
+        if (!watch.ready()) return "the yard did not settle within " + std::to_string(settings.settleLimit) + " s";
+        const TankView* t = tank(want.tank);
+        if (!t || t->state != TankState::PARKED) return "the tank is not parked";
+        std::optional<SwipeMove> move = MoveFor(*t, want.forward);
+        std::optional<SwipePoints> points = move ? PointsFor(engine, *move) : std::nullopt;
+        if (!points) return move ? "no camera to aim with" : "the tank faces off the axes and only drives backward";
+        fed = true;
+        down = points->press;
+        step();
+        up = points->release;
+        step();
+        t = tank(want.tank);
+        if (!t || t->state == TankState::PARKED) return "the press did not reach the tank (something stands in front of it)";
+        return "";
+    };
+
+    r.applied = true;
+    ObjectHandle lastTank;
+    for (size_t i = 0; i < job.swipes.size(); ++i) {
+        const SwipeMove& want = job.swipes[i];
+        std::string why = swipe(want);
+        if (!why.empty()) {
+            r.applied = false;
+            r.failure = "swipe " + std::to_string(i + 1) + " (" + want.tankName + " " + want.directionName() + "): " + why;
+            break;
+        }
+        lastTank = want.tank;
+    }
+
+    if (r.applied && !job.swipes.empty()) {
+        const double since = engine.time();
+        while (!watch.settled() && !over() && engine.time() - since < settings.settleLimit) step();
+        const TankView* t = tank(lastTank);
+        r.entered = t && OnRoad(t->state);
+    }
+    r.settledTime = engine.time();
+    r.yardKey = YardKey(game.level);
+    if (watch.ready()) r.next = CandidateMoves(game.level);
+
+    const bool roll = job.rollout == LookJob::Rollout::ALWAYS ||
+                      (job.rollout == LookJob::Rollout::IF_ENTERED && r.applied && r.entered);
+    if (roll) {
+        for (const SwipeMove& m : job.then) {
+            if (over()) break;
+            const TankView* t = tank(m.tank);
+            if (!t || t->state != TankState::PARKED) continue;
+            if (swipe(m).empty()) {
+                r.made.push_back(m);
+            } else if (fed) {
+                r.exact = false;
+                break;
+            }
+        }
+        while (!over() && engine.time() - start < settings.horizon) step();
+    }
+
+    for (const UnitView& u : game.level.units) r.soldiersAlive += u.soldiers;
+    for (const TankView& t : game.level.tanks) r.tanksAlive += t.state != TankState::DEAD;
+    r.frames = engine.frameCount() - firstFrame;
+    engine.inputHook = nullptr;
+    return r;
+}
+
+std::vector<LookResult> LookAhead::Run(const std::vector<LookJob>& jobs) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    std::vector<LookResult> results(jobs.size());
+    struct Child {
+        pid_t pid;
+        int fd;
+        size_t job;
+        std::string text;
+    };
+    std::vector<Child> running;
+    size_t next = 0;
+    const size_t parallel = static_cast<size_t>(settings_.jobs < 1 ? 1 : settings_.jobs);
+
+    auto launch = [&](size_t j) -> bool {
+        int fds[2];
+        if (::pipe(fds) != 0) return false;
+        pid_t pid = ::fork();
+        if (pid < 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            return false;
+        }
+        if (pid == 0) {
+            ::close(fds[0]);
+            IsolateChild(fds[1]);
+            ::alarm(settings_.wallLimit);
+            LookResult r = SimulateJob(engine_, watch_, jobs[j], settings_);
+            WriteAll(fds[1], ResultText(r));
+            // No destructors, no flushing of the run's buffers, no exit handlers: the copy leaves
+            // the run's files as they were.
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        running.push_back({pid, fds[0], j, {}});
+        ++copies_;
+        return true;
+    };
+
+    auto finish = [&](Child& c) {
+        ::close(c.fd);
+        int status = 0;
+        while (::waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        LookResult& r = results[c.job];
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            if (std::optional<LookResult> parsed = ResultFromText(c.text)) {
+                r = std::move(*parsed);
+                frames_ += r.frames;
+                return;
+            }
+        }
+        r.ran = false;
+        if (WIFSIGNALED(status))
+            r.failure = std::string("the look-ahead copy was stopped by signal ") + std::to_string(WTERMSIG(status)) +
+                        (WTERMSIG(status) == SIGALRM ? " (its wall-clock limit)" : "");
+        else
+            r.failure = "the look-ahead copy gave no result";
+    };
+
+    while (next < jobs.size() || !running.empty()) {
+        while (running.size() < parallel && next < jobs.size()) {
+            if (!launch(next)) {
+                // Out of processes: wait for the running ones first; with none running, give up on it.
+                if (!running.empty()) break;
+                results[next].ran = false;
+                results[next].failure = std::string("cannot start a look-ahead copy: ") + std::strerror(errno);
+            }
+            ++next;
+        }
+        if (running.empty()) continue;
+        std::vector<pollfd> polls;
+        for (const Child& c : running) polls.push_back({c.fd, POLLIN, 0});
+        if (::poll(polls.data(), polls.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            // Nothing sensible is left but to read each pipe to its end in turn.
+            for (pollfd& p : polls) p.revents = POLLIN;
+        }
+        for (size_t i = polls.size(); i-- > 0;) {
+            if (!(polls[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buffer[4096];
+            ssize_t n = ::read(running[i].fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n > 0) {
+                running[i].text.append(buffer, static_cast<size_t>(n));
+                continue;
+            }
+            finish(running[i]);
+            running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    wall_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    return results;
+}
+
+}  // namespace yf::app

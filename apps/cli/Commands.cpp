@@ -1,0 +1,52 @@
+#include "cli/Commands.h"
+
+#include <exception>
+#include <iostream>
+#include <string_view>
+
+#include "cli/Subcommands.h"
+
+namespace yf::app {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: yardfront COMMAND [FLAGS]\n"
+    "\n"
+    "commands:\n"
+    "  play       play the game\n"
+    "  sim        run the game headless under a script, an autoplayer or a recording; print a JSON summary\n"
+    "  levels     autoplay every level of the content and list its figures\n"
+    "  validate   check content and list every fault\n"
+    "\n"
+    "yardfront COMMAND --help describes a command's flags.\n";
+
+}  // namespace
+
+int RunYardfront(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        err << kUsage;
+        return kExitUsage;
+    }
+    const std::string& command = args[0];
+    std::span<const std::string> rest = args.subspan(1);
+    if (command == "--help" || command == "-h" || command == "help") {
+        out << kUsage;
+        return kExitOk;
+    }
+    try {
+        if (command == "sim") return SimCommand(rest, in, out, err);
+        if (command == "play") return PlayCommand(rest, out, err);
+        if (command == "levels") return LevelsCommand(rest, out, err);
+        if (command == "validate") return ValidateCommand(rest, out, err);
+    } catch (const std::exception& e) {
+        // Every expected fault has its own message where it is found; this keeps an unforeseen one
+        // from ending the program without a word.
+        err << "yardfront " << command << ": stopped by an unexpected error: " << e.what() << '\n';
+        return kExitContent;
+    }
+    err << "yardfront: unknown command '" << command << "'\n\n" << kUsage;
+    return kExitUsage;
+}
+
+}  // namespace yf::app

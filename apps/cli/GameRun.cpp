@@ -1,0 +1,151 @@
+#include "cli/GameRun.h"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "autoplay/SoakPlayer.h"
+#include "cli/Commands.h"
+#include "platform/engine/Analytics.h"
+#include "platform/engine/Engine.h"
+#include "platform/storage/SqliteIntStore.h"
+#include "sim/GameContent.h"
+#include "sim/Replayer.h"
+#include "sim/SimOutput.h"
+
+namespace yf::app {
+
+namespace {
+
+// A fault that stops the run before it starts: its message and exit status.
+struct RunFault {
+    int status;
+    std::string message;
+};
+
+bool WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    return static_cast<bool>(file.flush());
+}
+
+// A replay runs with the seed, frame duration and first level it was recorded with, on the same
+// content.
+std::optional<RunFault> ApplyReplay(RunSetup& setup, const GameContent& content) {
+    if (!setup.replay) return std::nullopt;
+    const Recording& rec = *setup.replay;
+    if (rec.contentHash != content.hash)
+        return RunFault{kExitUsage, setup.replayPath + ": the recording was made with other content (" +
+                                        rec.contentSource + ", hash " + rec.contentHash + "); " + content.source +
+                                        " has hash " + content.hash};
+    setup.config.seed = rec.seed;
+    setup.config.frameDuration = rec.frameDuration;
+    setup.config.startLevel = rec.startLevel;
+    return std::nullopt;
+}
+
+std::optional<RunFault> CheckStartLevel(const RunSetup& setup, const GameContent& content) {
+    if (setup.config.startLevel == 0) return std::nullopt;
+    const int count = LevelTemplateCount(*content.library);
+    if (setup.config.startLevel < count) return std::nullopt;
+    std::string has = count < 0 ? "the first scene has no level sequence"
+                                : "the level list has " + std::to_string(count) +
+                                      (count == 1 ? " template (0)" : " templates (0 to " + std::to_string(count - 1) + ")");
+    return RunFault{kExitUsage, "--level " + std::to_string(setup.config.startLevel) + ": " + has};
+}
+
+// The engine with the run's analytics file and store, and the content in it.
+std::optional<RunFault> PrepareEngine(const RunSetup& setup, GameContent& content, Engine& engine, std::ostream& err) {
+    if (setup.analyticsPath && !engine.analytics().OpenFile(*setup.analyticsPath))
+        return RunFault{kExitUsage, "--analytics: cannot write '" + *setup.analyticsPath + "'"};
+    if (setup.storePath) {
+        // The store reports its own faults and falls back to memory: a bad file never stops a run.
+        auto report = [&err](const std::string& message) { err << message << '\n'; };
+        engine.SetStore(std::make_unique<SqliteIntStore>(*setup.storePath, report));
+    }
+    content.library->InstallInto(engine);
+    return std::nullopt;
+}
+
+std::unique_ptr<SimPlayer> MakePlayer(const RunSetup& setup) {
+    if (setup.replay) return std::make_unique<Replayer>(*setup.replay);
+    if (setup.soak) return std::make_unique<SoakPlayer>(*setup.autoplay);
+    if (setup.autoplay) return std::make_unique<Autoplayer>(*setup.autoplay);
+    return nullptr;
+}
+
+// Compares a replay's end with the recording; true when it repeated the recorded run.
+bool ReplayMatches(const RunSetup& setup, SimResult& result, std::ostream& err, std::string_view command) {
+    const Recording& rec = *setup.replay;
+    bool matches = rec.stateHash == result.stateHash && rec.frames == result.frames;
+    result.extra["replay"] = {{"file", setup.replayPath}, {"matches", matches}};
+    if (!matches)
+        err << "yardfront " << command << ": " << setup.replayPath << ": the replay did not repeat the recorded run ("
+            << result.frames << " frames with state hash " << result.stateHash << "; recorded " << rec.frames
+            << " frames with " << rec.stateHash << ")\n";
+    return matches;
+}
+
+bool WriteRecording(const RunSetup& setup, const GameContent& content, const SimResult& result) {
+    Recording rec;
+    rec.contentSource = content.source;
+    rec.contentHash = content.hash;
+    rec.seed = setup.config.seed;
+    rec.frameDuration = setup.config.frameDuration;
+    rec.startLevel = setup.config.startLevel;
+    rec.groups = result.input;
+    rec.frames = result.frames;
+    rec.stoppedBy = result.stoppedBy;
+    rec.stateHash = result.stateHash;
+    return WriteFile(*setup.recordPath, rec.ToText());
+}
+
+}  // namespace
+
+RunOutput RunGame(RunSetup& setup, std::ostream& out, std::ostream& err, std::string_view command, bool printSummary) {
+    RunOutput output;
+    auto fail = [&](const RunFault& fault) {
+        err << "yardfront " << command << ": " << fault.message << '\n';
+        output.status = fault.status;
+        return output;
+    };
+    // A replay runs on the content it was recorded with, unless told otherwise.
+    if (setup.replay && setup.contentDir.empty() && setup.replay->contentSource != "built-in")
+        setup.contentDir = setup.replay->contentSource;
+    // Content first: a bad file stops the run before anything is written.
+    GameContent content = LoadGameContent(setup.contentDir);
+    if (!content.library) {
+        for (const ContentError& fault : content.faults) err << fault.ToString() << '\n';
+        output.status = kExitContent;
+        return output;
+    }
+    if (content.library->sceneNames().empty()) return fail({kExitContent, "the content has no scene"});
+    if (auto fault = ApplyReplay(setup, content)) return fail(*fault);
+    if (auto fault = CheckStartLevel(setup, content)) return fail(*fault);
+
+    Engine engine;
+    if (auto fault = PrepareEngine(setup, content, engine, err)) return fail(*fault);
+    std::unique_ptr<std::ofstream> trace;
+    if (setup.tracePath) {
+        trace = std::make_unique<std::ofstream>(*setup.tracePath, std::ios::binary | std::ios::trunc);
+        if (!*trace) return fail({kExitUsage, "--trace: cannot write '" + *setup.tracePath + "'"});
+    }
+
+    std::unique_ptr<SimPlayer> player = MakePlayer(setup);
+    std::ostringstream discard;
+    std::ostream& messages = setup.quiet ? static_cast<std::ostream&>(discard) : err;
+    SimRunner runner(engine, std::move(setup.script), setup.config, messages, trace.get(), player.get());
+    SimResult result = runner.Run();
+
+    const bool diverged = setup.replay && !ReplayMatches(setup, result, err, command);
+    if (printSummary) out << JsonLine(SummaryJson(result)) << '\n';
+    if (trace && !trace->flush()) return fail({kExitUsage, "--trace: writing '" + *setup.tracePath + "' failed"});
+    if (setup.recordPath && !WriteRecording(setup, content, result))
+        return fail({kExitUsage, "--record: writing '" + *setup.recordPath + "' failed"});
+    output.result = std::move(result);
+    if (diverged) output.status = kExitContent;
+    return output;
+}
+
+}  // namespace yf::app

@@ -1,0 +1,114 @@
+#include "cli/RunSetup.h"
+
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "cli/Commands.h"
+
+namespace yf::app {
+
+namespace {
+
+int DefaultJobs() {
+    long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return n < 1 ? 1 : n > 8 ? 8 : static_cast<int>(n);
+}
+
+template <class Errors>
+std::string ListErrors(const std::string& name, const Errors& errors) {
+    std::ostringstream all;
+    for (size_t i = 0; i < errors.size(); ++i)
+        all << (i ? "\n" : "") << name << ":" << errors[i].line << ": " << errors[i].message;
+    return all.str();
+}
+
+}  // namespace
+
+std::string ReadInput(const std::string& flag, const std::string& path, std::istream& in, std::string* name) {
+    std::string text;
+    if (path == "-") {
+        *name = "<stdin>";
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return text;
+    }
+    *name = path;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw UsageError(flag + ": '" + path + "' is a folder");
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw UsageError(flag + ": cannot read '" + path + "'");
+    try {
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } catch (const std::exception& e) {
+        throw UsageError(flag + ": cannot read '" + path + "': " + e.what());
+    }
+    if (file.bad()) throw UsageError(flag + ": cannot read '" + path + "'");
+    return text;
+}
+
+Script LoadScript(const std::string& path, std::istream& in, std::string* name) {
+    ScriptParse parse = ParseScript(ReadInput("--script", path, in, name));
+    if (!parse.errors.empty()) throw UsageError(ListErrors(*name, parse.errors));
+    return std::move(parse.script);
+}
+
+Recording LoadRecording(const std::string& path, std::istream& in, std::string* name) {
+    RecordingParse parse = ParseRecording(ReadInput("--replay", path, in, name));
+    if (!parse.errors.empty()) throw UsageError(ListErrors(*name, parse.errors));
+    return std::move(parse.recording);
+}
+
+void CheckWritable(std::string_view flag, const std::string& path) {
+    std::ofstream probe(path, std::ios::binary | std::ios::app);
+    if (!probe) throw UsageError(std::string(flag) + ": cannot write '" + path + "'");
+}
+
+int ParseCount(std::string_view flag, const std::string& text, uint64_t min, uint64_t max) {
+    uint64_t v = ParseUnsignedFlag(flag, text);
+    if (v < min || v > max)
+        throw UsageError(std::string(flag) + ": " + text + " is out of range (" + std::to_string(min) + " to " +
+                         std::to_string(max) + ")");
+    return static_cast<int>(v);
+}
+
+void ReadCommonFlags(const ParsedFlags& flags, RunSetup& setup) {
+    if (const std::string* v = flags.Value("--content")) setup.contentDir = *v;
+    if (const std::string* v = flags.Value("--seed")) setup.config.seed = ParseUnsignedFlag("--seed", *v);
+    if (const std::string* v = flags.Value("--store")) setup.storePath = *v;
+    // Below 0.1 ms a minute of game time takes hundreds of thousands of frames; above 1 s a
+    // frame skips whole timed steps of the game.
+    if (const std::string* v = flags.Value("--dt"))
+        setup.config.frameDuration = static_cast<float>(ParseNumberFlag("--dt", *v, 0.0001, 1.0));
+    setup.quiet = flags.Has("--quiet");
+}
+
+LookSettings ReadLookFlags(const ParsedFlags& flags) {
+    LookSettings look;
+    look.jobs = DefaultJobs();
+    if (const std::string* v = flags.Value("--jobs")) look.jobs = ParseCount("--jobs", *v, 1, 64);
+    if (const std::string* v = flags.Value("--horizon")) look.horizon = ParseNumberFlag("--horizon", *v, 1, 3600);
+    return look;
+}
+
+void Requires(const ParsedFlags& flags, std::string_view flag, std::string_view needs) {
+    if (flags.Has(flag)) throw UsageError(std::string(flag) + " needs " + std::string(needs));
+}
+
+void Excludes(const ParsedFlags& flags, std::string_view a, std::string_view b, std::string_view why) {
+    if (flags.Has(a) && flags.Has(b))
+        throw UsageError(std::string(a) + " cannot be used with " + std::string(b) +
+                         (why.empty() ? "" : " (" + std::string(why) + ")"));
+}
+
+int Usage(std::string_view command, const UsageError& e, std::ostream& err) {
+    err << "yardfront " << command << ": " << e.what() << "\n(yardfront " << command
+        << " --help lists the flags)\n";
+    return kExitUsage;
+}
+
+}  // namespace yf::app

@@ -1,0 +1,59 @@
+#include "sim/GameContent.h"
+
+#include "sim/Hash.h"
+#include "core/GameComponents.h"
+#include "level/LevelController.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/content/DirectorySource.h"
+#include "platform/content/EmbeddedContent.h"
+
+namespace yf::app {
+
+namespace {
+
+// Only the files the loader reads take part, so a stray note in the folder does not change it.
+std::string ContentHash(const FileSource& files) {
+    Hash64 h;
+    for (const std::string& path : files.List()) {
+        if (!path.ends_with(".json")) continue;
+        h.Text(path);
+        h.Text(files.Read(path).value_or(""));
+    }
+    return h.Hex();
+}
+
+}  // namespace
+
+GameContent LoadGameContent(const std::string& dir) {
+    ComponentRegistry registry;
+    RegisterGameComponents(registry);
+    GameContent content;
+    if (dir.empty()) {
+        content.source = "built-in";
+        content.library = ContentLibrary::Load(EmbeddedContent(), registry, content.faults);
+        content.hash = ContentHash(EmbeddedContent());
+        return content;
+    }
+    content.source = dir;
+    DirectorySource source(dir);
+    if (!source.exists()) {
+        content.faults.push_back({dir, "", "no such content folder"});
+        return content;
+    }
+    content.library = ContentLibrary::Load(source, registry, content.faults);
+    content.hash = ContentHash(source);
+    return content;
+}
+
+int LevelTemplateCount(const ContentLibrary& library) {
+    if (library.sceneNames().empty()) return -1;
+    // Its own engine: building the scene wakes components, and nothing of that may reach a run.
+    Engine scratch;
+    library.InstallInto(scratch);
+    scratch.LoadSceneNow(0);
+    const LevelController* lc = scratch.scene().FindObjectOfType<LevelController>();
+    return lc ? static_cast<int>(lc->levelTemplates().size()) : -1;
+}
+
+}  // namespace yf::app

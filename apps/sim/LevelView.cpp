@@ -1,0 +1,182 @@
+#include "sim/LevelView.h"
+
+#include <array>
+#include <functional>
+#include <set>
+
+#include "level/Level.h"
+#include "level/LevelController.h"
+#include "level/SpawnController.h"
+#include "platform/engine/Engine.h"
+#include "platform/path/Path.h"
+#include "platform/path/PathFollower.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Reflector.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Transform.h"
+#include "road/RoadController.h"
+#include "road/Soldier.h"
+#include "road/SoldierUnit.h"
+#include "tank/TankController.h"
+#include "tank/TankFightController.h"
+
+namespace yf::app {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kTankStateNames = {"parked", "driving", "entering",
+                                                             "on road", "arrived", "dead"};
+
+// A tank's path-driving routine ends this far before the path's end.
+constexpr float kArrivalDistance = 10.0f;
+
+int Wrap(int value, int count) {
+    if (count <= 0) return 0;
+    int r = value % count;
+    return r < 0 ? r + count : r;
+}
+
+void ForEachInTree(GameObject& root, const std::function<void(GameObject&)>& fn) {
+    fn(root);
+    Transform& t = root.transform();
+    for (size_t i = 0; i < t.childCount(); ++i) ForEachInTree(t.GetChild(i).gameObject(), fn);
+}
+
+TankState StateOf(GameObject& tank, const TankController& controller) {
+    const TankFightController* fight = tank.GetComponent<TankFightController>();
+    if (fight && fight->isDead) return TankState::DEAD;
+    if (!controller.inRoad) return controller.inMoveLock ? TankState::DRIVING : TankState::PARKED;
+    // The follower comes with the end of the road-entry manoeuvre.
+    const PathFollower* follower = tank.GetComponent<PathFollower>();
+    if (!follower) return TankState::ENTERING;
+    const Path* path = follower->path().Get();
+    const float length = path ? path->length() : 0.0f;
+    // The same test the path-driving routine ends on.
+    if (static_cast<float>(follower->percent()) * length > length - kArrivalDistance) return TankState::ARRIVED;
+    return TankState::ON_ROAD;
+}
+
+// Collects the templates that components name in the given settings, by the reflection the
+// content loader uses (a soldier keeps its bullet private).
+class TemplateFieldReader final : public SettingsVisitor {
+public:
+    TemplateFieldReader(std::set<std::string>& bullets, std::set<std::string>& explosions)
+        : bullets_(bullets), explosions_(explosions) {}
+
+    using SettingsVisitor::Field;
+    void Field(const char* name, TemplateRef& v, bool) override {
+        if (!v) return;
+        std::string_view n = name;
+        if (n == "bulletTemplate") bullets_.insert(RootName(v));
+        if (n == "bulletExplodeTemplate") explosions_.insert(RootName(v));
+    }
+
+private:
+    // A clone's root is named after the last part of its template's name, unless the template
+    // names its root otherwise.
+    static std::string RootName(const TemplateRef& t) {
+        const std::string& name = t.tpl->name();
+        size_t slash = name.rfind('/');
+        return slash == std::string::npos ? name : name.substr(slash + 1);
+    }
+    std::set<std::string>& bullets_;
+    std::set<std::string>& explosions_;
+};
+
+}  // namespace
+
+std::string_view TankStateName(TankState state) { return kTankStateNames[static_cast<size_t>(state)]; }
+
+const TankView* LevelView::FindTank(ObjectHandle handle) const {
+    for (const TankView& t : tanks)
+        if (t.handle == handle) return &t;
+    return nullptr;
+}
+
+LevelView LevelView::Take(Engine& engine) {
+    LevelView view;
+    Scene& scene = engine.scene();
+    LevelController* lc = scene.FindObjectOfType<LevelController>();
+    if (!lc) return view;
+    const auto& templates = lc->levelTemplates();
+    view.present = true;
+    view.templateCount = static_cast<int>(templates.size());
+    view.templateIndex = Wrap(lc->levelIndex + LevelController::startOffset(), view.templateCount);
+    // The controller reads its list rotated by the start offset, so its own index picks the template.
+    int own = Wrap(lc->levelIndex, view.templateCount);
+    if (own < view.templateCount && templates[static_cast<size_t>(own)])
+        view.templateName = templates[static_cast<size_t>(own)].tpl->name();
+
+    Level* level = lc->currentLevel.Get();
+    GameObject* root = lc->currentLevelTransform.Get();
+    if (level) {
+        view.movementEnabled = level->enableMovement;
+        view.done = level->isDone;
+        if (const SpawnController* spawner = level->gameObject().GetComponentInChildren<SpawnController>(true))
+            view.spawnCount = static_cast<int>(spawner->times().size());
+    }
+    if (root) {
+        view.levelObject = root->handle();
+        ForEachInTree(*root, [&](GameObject& o) {
+            const TankController* tc = o.GetComponent<TankController>();
+            if (!tc || o.isDestroying()) return;
+            TankView t;
+            t.handle = o.handle();
+            t.name = o.name();
+            t.position = o.transform().position();
+            t.rotation = o.transform().rotation();
+            t.forward = o.transform().forward();
+            t.state = StateOf(o, *tc);
+            if (const TankFightController* fight = o.GetComponent<TankFightController>()) t.health = fight->health;
+            view.tanks.push_back(std::move(t));
+        });
+    }
+
+    if (RoadController* rc = scene.FindObjectOfType<RoadController>()) {
+        const auto& units = rc->roadSoldierUnits();
+        const auto& distances = rc->roadSoldierDistances();
+        for (size_t i = 0; i < units.size(); ++i) {
+            UnitView u;
+            u.distance = i < distances.size() ? distances[i] : 0.0f;
+            if (const SoldierUnit* unit = units[i].Get())
+                for (const Ref<Soldier>& s : unit->soldierList())
+                    if (const Soldier* soldier = s.Get(); soldier && !soldier->isDead) ++u.soldiers;
+            view.units.push_back(u);
+        }
+        if (rc->fighting()) {
+            FightView f;
+            for (const auto& follower : rc->roadTanks()) {
+                const PathFollower* pf = follower.Get();
+                const TankFightController* fight = pf ? pf->gameObject().GetComponent<TankFightController>() : nullptr;
+                if (fight && fight->onFight) {
+                    f.tank = pf->gameObject().name();
+                    break;
+                }
+            }
+            view.fight = f;
+        }
+    }
+    return view;
+}
+
+ObjectCounts ObjectCounts::Take(Engine& engine) {
+    ObjectCounts counts;
+    Scene& scene = engine.scene();
+    std::set<std::string> bulletNames, explosionNames;
+    TemplateFieldReader reader(bulletNames, explosionNames);
+    scene.ForEachObject([&](GameObject& o) {
+        counts.tanks += o.GetComponent<TankController>() != nullptr;
+        counts.soldiers += o.GetComponent<Soldier>() != nullptr;
+        for (const auto& c : o.components()) c->Reflect(reader);
+    });
+    for (GameObject* root : scene.roots()) {
+        counts.levelClones += root->GetComponent<Level>() != nullptr;
+        counts.soldierUnits += root->GetComponent<SoldierUnit>() != nullptr;
+        counts.bullets += bulletNames.count(root->name());
+        counts.explosions += explosionNames.count(root->name());
+    }
+    counts.total = scene.objectCount();
+    return counts;
+}
+
+}  // namespace yf::app

@@ -1,0 +1,353 @@
+#include "sim/SimRunner.h"
+
+#include <algorithm>
+#include <limits>
+#include <sstream>
+
+#include "sim/Hash.h"
+#include "sim/SimOutput.h"
+#include "core/Button.h"
+#include "level/LevelController.h"
+#include "platform/engine/Engine.h"
+#include "platform/input/Camera.h"
+#include "platform/input/InputSystem.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Transform.h"
+
+namespace yf::app {
+
+SimRunner::SimRunner(Engine& engine, Script script, SimConfig config, std::ostream& messages, std::ostream* trace,
+                     SimPlayer* player)
+    : engine_(engine),
+      script_(std::move(script)),
+      config_(std::move(config)),
+      messages_(messages),
+      trace_(trace),
+      player_(player),
+      feed_(engine) {}
+
+SimResult SimRunner::Run() {
+    engine_.random().SetSeed(config_.seed);
+    engine_.SetFrameDuration(config_.frameDuration);
+    LevelController::SetStartOffset(config_.startLevel);
+    if (config_.record) feed_.Record(&recorded_);
+    engine_.inputHook = [this] {
+        RunDueActions();
+        if (player_) player_->InputPhase(*this);
+    };
+    engine_.LoadSceneNow(0);
+    if (player_) player_->Begin(*this);
+
+    // A script that quits decides the end; the backstop after its last action only matters when
+    // a wait never comes true. A player brings its own limit.
+    double limit = kDefaultSeconds;
+    if (config_.seconds)
+        limit = *config_.seconds;
+    else if (player_)
+        limit = player_->DefaultSeconds().value_or(std::numeric_limits<double>::infinity());
+    else if (script_.quits())
+        limit = script_.actions.back().time + kDefaultSeconds;
+
+    Hash64 seedHash;
+    stateHash_ = seedHash.value();
+    SimResult result;
+    result.stoppedBy = "seconds";
+    while (engine_.time() < limit) {
+        uint64_t frame = engine_.frameCount();
+        double frameTime = engine_.time();
+        engine_.Step();
+        TraceNewReports(frame);
+        HashFrame();
+        GameSnapshot game = GameSnapshot::Take(engine_);
+        TraceFrame(frame, frameTime, game);
+        if (quit_) {
+            result.stoppedBy = "quit";
+            break;
+        }
+        if (config_.until && config_.until->HeldBy(game)) {
+            result.stoppedBy = "until";
+            break;
+        }
+        if (player_) {
+            player_->AfterFrame(*this, game);
+            if (std::optional<std::string> why = player_->Finished()) {
+                result.stoppedBy = *why;
+                break;
+            }
+        }
+    }
+    engine_.inputHook = nullptr;
+
+    // Lines that never ran are worth a word: a wait that never came true, or a run cut short.
+    if (nextAction_ < script_.actions.size()) {
+        const ScriptAction& a = script_.actions[nextAction_];
+        size_t others = script_.actions.size() - nextAction_ - 1;
+        std::ostringstream why;
+        if (a.verb == ScriptVerb::WAIT && a.condition && a.time <= engine_.time())
+            why << a.condition->ToString() << " still did not hold";
+        else
+            why << "not run";
+        if (others) why << " (nor the " << others << (others == 1 ? " line" : " lines") << " after it)";
+        why << ": the run ended at " << PrintedTime(engine_.time()) << " s";
+        Message(a, why.str());
+    }
+
+    result.game = GameSnapshot::Take(engine_);
+    result.counts = ObjectCounts::Take(engine_);
+    result.time = engine_.time();
+    result.frames = engine_.frameCount();
+    result.reports = engine_.analytics().reports();
+    {
+        Hash64 h;
+        h.U64(stateHash_);
+        result.stateHash = h.Hex();
+    }
+    result.input = std::move(recorded_);
+    if (player_) player_->AddToSummary(result.extra);
+    // The program ends with the run; components get their quit call as in a window.
+    engine_.Quit();
+    return result;
+}
+
+void SimRunner::RunDueActions() {
+    ReleaseDueInput();
+    while (nextAction_ < script_.actions.size() && !quit_) {
+        ScriptAction& a = script_.actions[nextAction_];
+        if (a.time > engine_.time()) break;
+        if (a.verb == ScriptVerb::WAIT) {
+            // A wait holds back every later action until its condition holds, or for its seconds
+            // from the frame it was reached in.
+            if (a.condition && !a.condition->HeldBy(GameSnapshot::Take(engine_))) break;
+            if (!a.condition) {
+                if (!a.waitStartedAt) a.waitStartedAt = engine_.time();
+                if (engine_.time() < *a.waitStartedAt + a.seconds) break;
+            }
+        }
+        ++nextAction_;
+        // Reports made earlier in this frame come before the action in the trace.
+        TraceNewReports(engine_.frameCount());
+        feed_.Begin();
+        bool done = Perform(a);
+        EmitEvent(ActionJson(a, done));
+    }
+}
+
+void SimRunner::ReleaseDueInput() {
+    if (swipeRelease_) {
+        Vector2 at = *swipeRelease_;
+        Silent([&] { feed_.Up(at); });
+        swipeRelease_.reset();
+        pointerHeld_ = false;
+    }
+    std::erase_if(heldKeys_, [&](const HeldKey& k) {
+        if (engine_.time() < k.releaseAt) return false;
+        Silent([&] { feed_.SetKey(k.key, false); });
+        return true;
+    });
+}
+
+bool SimRunner::Perform(const ScriptAction& action) {
+    switch (action.verb) {
+        case ScriptVerb::PRESS:
+            if (feed_.Press(action.text)) return true;
+            Message(action, "no interactable button labelled \"" + action.text + "\"");
+            return false;
+        case ScriptVerb::QUIT: quit_ = true; return true;
+        case ScriptVerb::WAIT: return true;
+        case ScriptVerb::SWIPE: return Swipe(action);
+        case ScriptVerb::DOWN:
+        case ScriptVerb::UP: return Pointer(action);
+        case ScriptVerb::HOLD: {
+            double releaseAt = engine_.time() + action.seconds;
+            for (HeldKey& k : heldKeys_) {
+                if (k.key != action.key) continue;
+                k.releaseAt = std::max(k.releaseAt, releaseAt);
+                return true;
+            }
+            feed_.SetKey(action.key, true);
+            heldKeys_.push_back({action.key, releaseAt});
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SimRunner::Swipe(const ScriptAction& action) {
+    if (pointerHeld_) {
+        Message(action, "the pointer is already down; skipped");
+        return false;
+    }
+    Camera* camera = Camera::main();
+    if (!camera) {
+        Message(action, "no camera to aim with; skipped");
+        return false;
+    }
+    // Level clones repeat object names: take the first active one the camera sees, else the first
+    // active one.
+    GameObject* target = nullptr;
+    GameObject* fallback = nullptr;
+    engine_.scene().ForEachObject([&](GameObject& o) {
+        if (target || o.name() != action.text || !o.activeInHierarchy() || o.isDestroying()) return;
+        Vector3 v = camera->WorldToViewportPoint(o.transform().position());
+        if (v.z > 0 && v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1)
+            target = &o;
+        else if (!fallback)
+            fallback = &o;
+    });
+    if (!target) target = fallback;
+    if (!target) {
+        Message(action, "no active object named \"" + action.text + "\"; skipped");
+        return false;
+    }
+    Vector3 start = camera->WorldToViewportPoint(target->transform().position());
+    Vector2 from = ViewportToScreen({start.x, start.y});
+    Vector2 to = ViewportToScreen({start.x + static_cast<float>(action.x), start.y + static_cast<float>(action.y)});
+    feed_.Down(from);
+    pointerHeld_ = true;
+    swipeRelease_ = to;
+    return true;
+}
+
+bool SimRunner::Pointer(const ScriptAction& action) {
+    bool down = action.verb == ScriptVerb::DOWN;
+    if (down == pointerHeld_) {
+        Message(action, down ? "the pointer is already down; skipped" : "the pointer is not down; skipped");
+        return false;
+    }
+    Vector2 at = ViewportToScreen({static_cast<float>(action.x), static_cast<float>(action.y)});
+    if (down)
+        feed_.Down(at);
+    else
+        feed_.Up(at);
+    pointerHeld_ = down;
+    return true;
+}
+
+Vector2 SimRunner::ViewportToScreen(Vector2 viewport) const {
+    if (Camera* camera = Camera::main()) {
+        Vector3 s = camera->ViewportToScreenPoint({viewport.x, viewport.y, 0});
+        return {s.x, s.y};
+    }
+    // Without a camera the viewport is the whole screen.
+    Vector2 size = engine_.input().screenSize();
+    return {viewport.x * size.x, viewport.y * size.y};
+}
+
+void SimRunner::Message(const ScriptAction& action, const std::string& text) {
+    messages_ << config_.scriptName << ":" << action.line << ": " << ScriptVerbName(action.verb) << ": " << text
+              << '\n';
+}
+
+void SimRunner::Message(const std::string& text) { messages_ << text << '\n'; }
+
+nlohmann::ordered_json SimRunner::ActionJson(const ScriptAction& action, bool done) const {
+    nlohmann::ordered_json j;
+    j["frame"] = engine_.frameCount();
+    j["t"] = PrintedTime(engine_.time());
+    j["event"] = ScriptVerbName(action.verb);
+    j["line"] = action.line;
+    switch (action.verb) {
+        case ScriptVerb::PRESS: j["label"] = action.text; break;
+        case ScriptVerb::SWIPE:
+            j["name"] = action.text;
+            j["dx"] = action.x;
+            j["dy"] = action.y;
+            break;
+        case ScriptVerb::DOWN:
+        case ScriptVerb::UP:
+            j["x"] = action.x;
+            j["y"] = action.y;
+            break;
+        case ScriptVerb::HOLD:
+            j["key"] = action.text;
+            j["seconds"] = action.seconds;
+            break;
+        case ScriptVerb::WAIT:
+            if (action.condition)
+                j["until"] = action.condition->ToString();
+            else
+                j["seconds"] = action.seconds;
+            break;
+        case ScriptVerb::QUIT: break;
+    }
+    j["done"] = done;
+    return j;
+}
+
+void SimRunner::Act(const nlohmann::ordered_json& fields, const std::function<bool()>& perform) {
+    TraceNewReports(engine_.frameCount());
+    feed_.Begin();
+    bool done = perform();
+    nlohmann::ordered_json j;
+    j["frame"] = engine_.frameCount();
+    j["t"] = PrintedTime(engine_.time());
+    for (auto it = fields.begin(); it != fields.end(); ++it) j[it.key()] = it.value();
+    j["done"] = done;
+    EmitEvent(j);
+}
+
+void SimRunner::Silent(const std::function<void()>& perform) {
+    feed_.Begin();
+    perform();
+    feed_.End();
+}
+
+void SimRunner::Replay(const InputGroup& group) {
+    // The same order as the run that was recorded: reports first, then the input, then its line.
+    if (group.event) TraceNewReports(engine_.frameCount());
+    feed_.Begin();
+    for (const InputOp& op : group.ops) feed_.Apply(op);
+    if (group.event)
+        EmitEvent(*group.event);
+    else
+        feed_.End();
+}
+
+void SimRunner::EmitEvent(const nlohmann::ordered_json& event) {
+    if (trace_) *trace_ << JsonLine(event) << '\n';
+    feed_.End(event);
+}
+
+void SimRunner::TraceNewReports(uint64_t frame) {
+    const auto& reports = engine_.analytics().reports();
+    for (; tracedReports_ < reports.size(); ++tracedReports_) {
+        if (!trace_) continue;
+        nlohmann::ordered_json j;
+        j["frame"] = frame;
+        j.update(ReportJson(reports[tracedReports_]));
+        *trace_ << JsonLine(j) << '\n';
+    }
+}
+
+void SimRunner::TraceFrame(uint64_t frame, double time, const GameSnapshot& game) {
+    if (!trace_) return;
+    nlohmann::ordered_json j = FrameJson(frame, time, game);
+    if (config_.traceChanges) {
+        nlohmann::ordered_json body = j;
+        body.erase("frame");
+        body.erase("t");
+        std::string text = JsonLine(body);
+        if (text == lastFrameLine_) return;
+        lastFrameLine_ = std::move(text);
+    }
+    *trace_ << JsonLine(j) << '\n';
+}
+
+void SimRunner::HashFrame() {
+    Hash64 h;
+    h.U64(stateHash_);
+    h.Double(engine_.time());
+    engine_.scene().ForEachObject([&](GameObject& o) {
+        const Transform& t = o.transform();
+        // Names and scene order, not handles: serials count on across the engines of a process.
+        h.Text(o.name());
+        h.U64(o.activeSelf());
+        Vector3 p = t.localPosition(), s = t.localScale();
+        Quaternion q = t.localRotation();
+        for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z}) h.Float(f);
+    });
+    stateHash_ = h.value();
+}
+
+}  // namespace yf::app

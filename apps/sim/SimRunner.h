@@ -1,0 +1,151 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/GameSnapshot.h"
+#include "sim/InputFeed.h"
+#include "sim/LevelView.h"
+#include "sim/Script.h"
+#include "sim/StopCondition.h"
+#include "platform/engine/Analytics.h"
+#include "platform/input/Key.h"
+#include "platform/math/Vector2.h"
+
+namespace yf {
+class Engine;
+}
+
+namespace yf::app {
+
+class SimRunner;
+
+// Plays the game alongside (or instead of) the script: the autoplayer, the solver, a replay.
+class SimPlayer {
+public:
+    virtual ~SimPlayer() = default;
+    // Once, after the first scene is loaded and before its first frame.
+    virtual void Begin(SimRunner& runner) { (void)runner; }
+    // Between two frames, with what the last one left. Looking ahead happens here, where the run
+    // is between frames and can be copied.
+    virtual void AfterFrame(SimRunner& runner, const GameSnapshot& game) = 0;
+    // In the input phase of a frame, after the script's actions: feeds what it planned.
+    virtual void InputPhase(SimRunner& runner) = 0;
+    // Why the run ends now, once the player is through ("won", "lost", "replay end").
+    virtual std::optional<std::string> Finished() const { return std::nullopt; }
+    // The game time to stop at when no --seconds is given; nothing for no limit.
+    virtual std::optional<double> DefaultSeconds() const = 0;
+    // Its own keys for the summary.
+    virtual void AddToSummary(nlohmann::ordered_json& summary) const { (void)summary; }
+};
+
+struct SimConfig {
+    uint64_t seed = 1;
+    float frameDuration = 1.0f / 240.0f;
+    // Game time to stop at; without it the run ends when the script quits, else after kDefaultSeconds.
+    std::optional<double> seconds;
+    std::optional<StopCondition> until;
+    // How messages name the script ("run.txt", "<stdin>").
+    std::string scriptName = "script";
+    // The template the level sequence plays first.
+    int startLevel = 0;
+    // Keep every input operation with its frame, for a recording.
+    bool record = false;
+    // Write a frame line only when it differs from the one before (frame number and time aside).
+    bool traceChanges = false;
+};
+
+struct SimResult {
+    GameSnapshot game;
+    ObjectCounts counts;
+    double time = 0;
+    uint64_t frames = 0;
+    std::vector<Analytics::Report> reports;
+    // "quit", "seconds", "until", or what the player gave.
+    std::string stoppedBy;
+    // A hash of every object's transform after every frame: equal for runs that went alike to the bit.
+    std::string stateHash;
+    // With SimConfig::record: the input of the run, in order.
+    std::vector<InputGroup> input;
+    // The player's keys, appended to the summary.
+    nlohmann::ordered_json extra = nlohmann::ordered_json::object();
+};
+
+// Runs an engine's scene list headless under a script and, optionally, a player. The engine must
+// have its scenes added; Run seeds it, sets the frame duration and the first level, loads scene 0
+// and steps frames. Script actions run at the start of the input phase of the first frame whose
+// game time is at or after theirs; pointer and key input they feed is processed in that same
+// phase. A swipe presses in its frame and releases in the next; a held key is let go in the first
+// frame at least its seconds after it went down. Run-time problems (a press with no such button)
+// go to `messages` naming the script line; the run goes on.
+class SimRunner {
+public:
+    static constexpr double kDefaultSeconds = 60.0;
+
+    SimRunner(Engine& engine, Script script, SimConfig config, std::ostream& messages,
+              std::ostream* trace = nullptr, SimPlayer* player = nullptr);
+    SimResult Run();
+
+    // For players.
+    Engine& engine() { return engine_; }
+    InputFeed& feed() { return feed_; }
+    const SimConfig& config() const { return config_; }
+    // An action of the player: the trace gets a line with the frame, the time, `fields` and
+    // whether `perform` did it; a recording gets the input it fed.
+    void Act(const nlohmann::ordered_json& fields, const std::function<bool()>& perform);
+    // Input that belongs to an earlier action (a release): recorded, no trace line.
+    void Silent(const std::function<void()>& perform);
+    // A recorded group, fed and traced exactly as it was.
+    void Replay(const InputGroup& group);
+    // A line on the message stream.
+    void Message(const std::string& text);
+
+private:
+    void RunDueActions();
+    // Lets go of what earlier actions hold: a swipe's release, keys whose time is up.
+    void ReleaseDueInput();
+    // False (with a message) when the action could not be carried out.
+    bool Perform(const ScriptAction& action);
+    bool Swipe(const ScriptAction& action);
+    bool Pointer(const ScriptAction& action);
+    Vector2 ViewportToScreen(Vector2 viewport) const;
+    void Message(const ScriptAction& action, const std::string& text);
+    nlohmann::ordered_json ActionJson(const ScriptAction& action, bool done) const;
+    // Writes an event line and closes the feed's group with it.
+    void EmitEvent(const nlohmann::ordered_json& event);
+    // Trace lines for the reports sent since the last call, in the given frame.
+    void TraceNewReports(uint64_t frame);
+    void TraceFrame(uint64_t frame, double time, const GameSnapshot& game);
+    void HashFrame();
+
+    Engine& engine_;
+    Script script_;
+    SimConfig config_;
+    std::ostream& messages_;
+    std::ostream* trace_;
+    SimPlayer* player_;
+    InputFeed feed_;
+    std::vector<InputGroup> recorded_;
+    size_t nextAction_ = 0;
+    size_t tracedReports_ = 0;
+    bool quit_ = false;
+    std::string lastFrameLine_;
+    uint64_t stateHash_ = 0;
+
+    // The pointer as the script left it (the input system applies it later in the frame).
+    bool pointerHeld_ = false;
+    std::optional<Vector2> swipeRelease_;
+    struct HeldKey {
+        Key key;
+        double releaseAt;
+    };
+    std::vector<HeldKey> heldKeys_;
+};
+
+}  // namespace yf::app

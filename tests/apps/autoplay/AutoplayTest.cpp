@@ -1,0 +1,315 @@
+// The autoplayer, its look-ahead copies and the solver, on a small yard from tests/fixtures/sim_yard:
+// Tank_A faces the road (-x) but Tank_B, facing +z, stands in its lane; one soldier unit comes at
+// 2 s and, left alone, reaches the base. The shortest win moves Tank_B out of the lane, then sends
+// Tank_A onto the road. Frames of 1/60 s and a 20 s horizon keep it cheap (the unit reaches the
+// base after about 18 s); the outcome is the same as at 1/240 s.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "cli/Commands.h"
+#include "sim/GameContent.h"
+#include "sim/GameSnapshot.h"
+#include "autoplay/LookAhead.h"
+#include "autoplay/Swipes.h"
+#include "core/Button.h"
+#include "platform/engine/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "tank/RaycastCalculate.h"
+
+namespace yf::app {
+namespace {
+
+std::string Yard() { return std::string(YF_SOURCE_DIR) + "/tests/fixtures/sim_yard"; }
+
+constexpr float kFrame = 1.0f / 60.0f;
+const std::vector<std::string> kCheap = {"--dt", "0.016666668", "--horizon", "20"};
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+struct Invocation {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Invocation Yardfront(std::vector<std::string> args) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    Invocation r;
+    r.status = RunYardfront(args, in, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string TempPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("yf_autoplay_" + std::to_string(::getpid()) + "_" + name))
+        .string();
+}
+
+// One autoplayed run of the yard with a trace and a recording, shared by the tests that read it.
+class AutoplayYard : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        run = new Invocation(Yardfront(With({"sim", "--content", Yard(), "--autoplay", "--jobs", "2", "--trace",
+                                             TempPath("trace.jsonl"), "--record", TempPath("run.rec")},
+                                            kCheap)));
+        trace = new std::string(ReadFile(TempPath("trace.jsonl")));
+    }
+    static void TearDownTestSuite() {
+        delete run;
+        delete trace;
+        std::filesystem::remove(TempPath("trace.jsonl"));
+        std::filesystem::remove(TempPath("run.rec"));
+        std::filesystem::remove(TempPath("replay.jsonl"));
+    }
+    static Invocation* run;
+    static std::string* trace;
+};
+Invocation* AutoplayYard::run = nullptr;
+std::string* AutoplayYard::trace = nullptr;
+
+TEST_F(AutoplayYard, WinsByClearingTheLaneFirstAndTracesIt) {
+    ASSERT_EQ(run->status, kExitOk) << run->err;
+    nlohmann::json summary = nlohmann::json::parse(run->out);
+    EXPECT_EQ(summary["stoppedBy"], "won");
+    EXPECT_EQ(summary["levelsWon"], 1);
+    const nlohmann::json& a = summary["autoplay"];
+    EXPECT_EQ(a["outcome"], "won");
+    EXPECT_EQ(a["levelsWon"], 1);
+    ASSERT_EQ(a["levels"].size(), 1u);
+    const nlohmann::json& level = a["levels"][0];
+    EXPECT_EQ(level["name"], "Yard");
+    EXPECT_EQ(level["tanks"], 2);
+    EXPECT_EQ(level["units"], 1);
+    EXPECT_EQ(level["won"], true);
+    ASSERT_EQ(level["swipes"].size(), 2u) << level;
+    EXPECT_EQ(level["swipes"][0]["tank"], "Tank_B");
+    EXPECT_EQ(level["swipes"][1]["tank"], "Tank_A");
+    EXPECT_EQ(level["swipes"][1]["direction"], "forward");
+    EXPECT_GT(level["time"].get<double>(), 1.0);
+    EXPECT_GT(a["lookAheadCopies"].get<int>(), 4);
+    // Progress on standard error: the decision with its prediction, and the win.
+    EXPECT_NE(run->err.find("autoplay: level 0 (Yard) at "), std::string::npos) << run->err;
+    EXPECT_NE(run->err.find("Tank_A forward: the level is won at"), std::string::npos) << run->err;
+    EXPECT_NE(run->err.find(": won after "), std::string::npos) << run->err;
+
+    // The trace follows Tank_A through its states, in order and each once, and shows the road.
+    std::istringstream lines(*trace);
+    std::vector<std::string> states;
+    bool fight = false, soldiers = false, swipeEvent = false;
+    for (std::string line; std::getline(lines, line);) {
+        nlohmann::json j = nlohmann::json::parse(line);
+        if (j.contains("event") && j["event"] == "autoplay" && j.contains("tank")) swipeEvent = true;
+        // Once won, the level sequence moves on to a level whose tanks have the same names.
+        if (!j.contains("tanks") || j["levelsWon"] != 0) continue;
+        for (const auto& t : j["tanks"]) {
+            if (t["name"] != "Tank_A") continue;
+            ASSERT_EQ(t["pos"].size(), 3u);
+            if (states.empty() || states.back() != t["state"]) states.push_back(t["state"]);
+        }
+        if (!j["fight"].is_null()) fight = fight || j["fight"]["tank"] == "Tank_A";
+        for (const auto& u : j["units"]) soldiers = soldiers || u["soldiers"].get<int>() > 0;
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"parked", "driving", "entering", "on road", "arrived"}));
+    EXPECT_TRUE(fight);
+    EXPECT_TRUE(soldiers);
+    EXPECT_TRUE(swipeEvent);
+}
+
+TEST_F(AutoplayYard, SameRunTwiceAndItsReplayGiveTheSameBytes) {
+    Invocation again = Yardfront(With(
+        {"sim", "--content", Yard(), "--autoplay", "--jobs", "1", "--trace", TempPath("again.jsonl"), "--quiet"}, kCheap));
+    EXPECT_EQ(again.out, run->out);
+    EXPECT_EQ(ReadFile(TempPath("again.jsonl")), *trace);
+    std::filesystem::remove(TempPath("again.jsonl"));
+
+    // The replay makes no look-ahead and plays the recorded input only.
+    Invocation replay = Yardfront({"sim", "--replay", TempPath("run.rec"), "--trace", TempPath("replay.jsonl")});
+    ASSERT_EQ(replay.status, kExitOk) << replay.err;
+    EXPECT_EQ(ReadFile(TempPath("replay.jsonl")), *trace);
+    nlohmann::json a = nlohmann::json::parse(run->out), b = nlohmann::json::parse(replay.out);
+    EXPECT_EQ(b["stateHash"], a["stateHash"]);
+    EXPECT_EQ(b["frames"], a["frames"]);
+    EXPECT_EQ(b["replay"]["matches"], true);
+}
+
+TEST_F(AutoplayYard, ReplayRefusesOtherContentAndTellsADivergence) {
+    // The recording names the yard's folder; pointed at the shipped content, it is refused.
+    std::string text = ReadFile(TempPath("run.rec"));
+    std::string shipped = text;
+    shipped.replace(shipped.find("\"content\":\""), std::string("\"content\":\"").size() + Yard().size(),
+                    "\"content\":\"built-in");
+    std::ofstream(TempPath("shipped.rec")) << shipped;
+    Invocation mismatch = Yardfront({"sim", "--replay", TempPath("shipped.rec")});
+    EXPECT_EQ(mismatch.status, kExitUsage);
+    EXPECT_NE(mismatch.err.find("the recording was made with other content"), std::string::npos) << mismatch.err;
+
+    // Dropping the first swipe's press makes another run; the replay says so and fails.
+    std::istringstream lines(text);
+    std::string cut;
+    bool dropped = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (!dropped && line.find("\"down\"") != std::string::npos) {
+            dropped = true;
+            continue;
+        }
+        cut += line + "\n";
+    }
+    ASSERT_TRUE(dropped);
+    std::ofstream(TempPath("cut.rec")) << cut;
+    Invocation diverged = Yardfront({"sim", "--replay", TempPath("cut.rec")});
+    EXPECT_EQ(diverged.status, kExitContent);
+    EXPECT_NE(diverged.err.find("the replay did not repeat the recorded run"), std::string::npos) << diverged.err;
+    EXPECT_EQ(nlohmann::json::parse(diverged.out)["replay"]["matches"], false);
+    std::filesystem::remove(TempPath("shipped.rec"));
+    std::filesystem::remove(TempPath("cut.rec"));
+}
+
+TEST(Solve, FindsTheShortestWinOrSaysThereIsNone) {
+    Invocation found = Yardfront(With({"sim", "--content", Yard(), "--solve", "0", "--jobs", "2"}, kCheap));
+    ASSERT_EQ(found.status, kExitOk) << found.err;
+    nlohmann::json s = nlohmann::json::parse(found.out)["solve"];
+    EXPECT_EQ(s["found"], true);
+    ASSERT_EQ(s["swipes"].size(), 2u) << s;
+    EXPECT_EQ(s["swipes"][0]["tank"], "Tank_B");
+    EXPECT_EQ(s["swipes"][1], nlohmann::json::parse(R"({"tank":"Tank_A","direction":"forward"})"));
+    // The solution is played, and wins.
+    EXPECT_EQ(s["played"]["outcome"], "won");
+    EXPECT_EQ(nlohmann::json::parse(found.out)["stoppedBy"], "won");
+    EXPECT_NE(found.err.find("solve: level 0 (Yard) at "), std::string::npos) << found.err;
+    EXPECT_NE(found.err.find("2 swipes: "), std::string::npos) << found.err;
+
+    struct Limit {
+        const char* flag;
+        const char* value;
+        const char* reason;
+    };
+    for (Limit limit : {Limit{"--max-swipes", "1", "no win within --max-swipes"},
+                        Limit{"--max-nodes", "3", "the search reached --max-nodes"}}) {
+        Invocation none =
+            Yardfront(With({"sim", "--content", Yard(), "--solve", "0", limit.flag, limit.value, "--quiet"}, kCheap));
+        ASSERT_EQ(none.status, kExitOk) << none.err;
+        nlohmann::json summary = nlohmann::json::parse(none.out);
+        EXPECT_EQ(summary["stoppedBy"], "unsolved") << limit.flag;
+        EXPECT_EQ(summary["solve"]["found"], false) << limit.flag;
+        EXPECT_EQ(summary["solve"]["reason"], limit.reason) << limit.flag;
+    }
+}
+
+// An engine on the yard at the first frame the autoplayer could swipe, and the watch that says so.
+struct ReadyYard {
+    Engine engine;
+    YardWatch watch;
+    GameSnapshot game;
+
+    ReadyYard() {
+        GameContent content = LoadGameContent(Yard());
+        EXPECT_TRUE(content.library);
+        if (!content.library) return;
+        content.library->InstallInto(engine);
+        engine.SetFrameDuration(kFrame);
+        engine.LoadSceneNow(0);
+        engine.Step();
+        EXPECT_TRUE(Button::FindInteractable(engine.scene(), "Start")->Press());
+        while (!watch.ready() && engine.time() < 5) {
+            engine.Step();
+            game = GameSnapshot::Take(engine);
+            watch.Update(game.level, game.gameStatus == GameStatus::PLAY);
+        }
+        EXPECT_TRUE(watch.ready());
+    }
+    const TankView& Tank(const std::string& name) const {
+        for (const TankView& t : game.level.tanks)
+            if (t.name == name) return t;
+        ADD_FAILURE() << "no " << name;
+        return game.level.tanks.front();
+    }
+};
+
+// The swipe chosen for a direction drives the tank that way along its own axis: it settles one
+// unit short of what its sensor measured in that direction. For a tank facing -x and one facing
+// +z; Tank_A's forward blocker is so close that it ends a little behind where it stood.
+TEST(Swipes, DriveAlongTheTankAxisTheWayAsked) {
+    for (const char* name : {"Tank_A", "Tank_B"}) {
+        for (bool forward : {true, false}) {
+            ReadyYard yard;
+            const TankView before = yard.Tank(name);
+            GameObject* tank = before.handle.Get();
+            ASSERT_NE(tank, nullptr);
+            const RaycastCalculate* sensor = tank->GetComponent<RaycastCalculate>();
+            ASSERT_NE(sensor, nullptr);
+            const float measured = forward ? sensor->closestForwardDistance : sensor->closestBackwardDistance;
+            std::optional<SwipeMove> move = MoveFor(before, forward);
+            ASSERT_TRUE(move);
+            LookResult r = SimulateJob(yard.engine, yard.watch, {{*move}, LookJob::Rollout::NEVER}, LookSettings{});
+            ASSERT_TRUE(r.applied) << r.failure;
+            EXPECT_FALSE(r.entered);
+            Vector3 moved = tank->transform().position() - before.position;
+            float along = moved.x * before.forward.x + moved.z * before.forward.z;
+            EXPECT_NEAR(forward ? along : -along, measured - 1, 0.01f) << name << (forward ? " forward" : " backward");
+        }
+    }
+    // A tank turned off the axes has only the backward move.
+    TankView turned;
+    turned.forward = {0.7071f, 0, 0.7071f};
+    EXPECT_FALSE(MoveFor(turned, true));
+    EXPECT_TRUE(MoveFor(turned, false));
+}
+
+// Copies made by fork report what the same job does in this process, and leave this process's
+// run where it was, however many run at once.
+TEST(LookAhead, CopiesReportWhatTheRunWouldDoAndLeaveItAsItWas) {
+    ReadyYard yard;
+    const uint64_t frame = yard.engine.frameCount();
+    const double time = yard.engine.time();
+    std::vector<LookJob> jobs{{{}, LookJob::Rollout::ALWAYS}};
+    for (const SwipeMove& m : CandidateMoves(yard.game.level)) jobs.push_back({{m}, LookJob::Rollout::IF_ENTERED});
+    ASSERT_EQ(jobs.size(), 5u);
+    LookSettings settings;
+    settings.horizon = 20;
+    settings.jobs = 3;
+    std::vector<LookResult> parallel = LookAhead(yard.engine, yard.watch, settings).Run(jobs);
+    settings.jobs = 1;
+    std::vector<LookResult> serial = LookAhead(yard.engine, yard.watch, settings).Run(jobs);
+    EXPECT_EQ(yard.engine.frameCount(), frame);
+    EXPECT_EQ(yard.engine.time(), time);
+
+    ASSERT_EQ(parallel.size(), jobs.size());
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        ASSERT_TRUE(parallel[i].ran) << parallel[i].failure;
+        EXPECT_EQ(parallel[i].frames, serial[i].frames) << i;
+        EXPECT_EQ(parallel[i].yardKey, serial[i].yardKey) << i;
+        EXPECT_EQ(parallel[i].outcome, serial[i].outcome) << i;
+    }
+    // Doing nothing loses; no single swipe gets a tank onto the road.
+    EXPECT_EQ(parallel[0].outcome, LookResult::Outcome::LOST);
+    for (size_t i = 1; i < jobs.size(); ++i) EXPECT_FALSE(parallel[i].entered) << i;
+
+    // The last job run here, in this process, gives what its copy gave.
+    LookResult here = SimulateJob(yard.engine, yard.watch, jobs.back(), settings);
+    EXPECT_EQ(here.frames, parallel.back().frames);
+    EXPECT_EQ(here.yardKey, parallel.back().yardKey);
+    EXPECT_EQ(here.settledTime, parallel.back().settledTime);
+}
+
+}  // namespace
+}  // namespace yf::app

@@ -1,0 +1,226 @@
+#include "cli/Commands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+namespace yf::app {
+namespace {
+
+struct Invocation {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Invocation Yardfront(std::vector<std::string> args, const std::string& input = "") {
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    Invocation r;
+    r.status = RunYardfront(args, in, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+std::string Fixture(const char* name) { return std::string(YF_SOURCE_DIR) + "/tests/fixtures/" + name; }
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A folder of its own per test, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = std::filesystem::temp_directory_path() /
+                ("yf_app_" + std::to_string(::getpid()) + "_" + info->name());
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    std::string operator/(const char* name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct BadFlags {
+    std::vector<std::string> args;
+    const char* message;  // a part of the expected message
+};
+
+class CommandLineErrors : public ::testing::TestWithParam<BadFlags> {};
+
+TEST_P(CommandLineErrors, ExitTwoNamingTheFlag) {
+    Invocation r = Yardfront(GetParam().args);
+    EXPECT_EQ(r.status, kExitUsage);
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandLineErrors,
+    ::testing::Values(
+        BadFlags{{}, "usage: yardfront COMMAND"}, BadFlags{{"fly"}, "unknown command 'fly'"},
+        BadFlags{{"sim", "--bogus"}, "unknown flag --bogus"}, BadFlags{{"sim", "stray"}, "unexpected argument 'stray'"},
+        BadFlags{{"sim", "--seed"}, "--seed needs a value N"}, BadFlags{{"sim", "--seed", "--dt", "1"}, "--seed needs a value"},
+        BadFlags{{"sim", "--seed", "abc"}, "--seed: 'abc' is not a whole number"},
+        BadFlags{{"sim", "--seed=-3"}, "--seed: '-3' is not a whole number"},
+        BadFlags{{"sim", "--seed", "1", "--seed", "2"}, "--seed is given more than once"},
+        BadFlags{{"sim", "--dt", "fast"}, "--dt: 'fast' is not a number"},
+        BadFlags{{"sim", "--dt", "0"}, "--dt: 0 is out of range"}, BadFlags{{"sim", "--dt", "nan"}, "--dt: 'nan'"},
+        BadFlags{{"sim", "--seconds", "-1"}, "--seconds: -1 is out of range"},
+        BadFlags{{"sim", "--seconds="}, "--seconds needs a value"},
+        BadFlags{{"sim", "--until", "maybe"}, "--until: unknown condition 'maybe'"},
+        BadFlags{{"sim", "--until", "won:x"}, "--until: 'won:x'"},
+        BadFlags{{"sim", "--until", "status:WIN"}, "MENU, PLAY, FAIL or SUCCESS"},
+        BadFlags{{"sim", "--quiet=yes"}, "--quiet takes no value"},
+        BadFlags{{"sim", "--script", "/nonexistent/run.txt"}, "--script: cannot read '/nonexistent/run.txt'"},
+        BadFlags{{"sim", "--script", YF_SOURCE_DIR}, "is a folder"},
+        BadFlags{{"sim", "--trace", "/nonexistent/trace.jsonl"}, "--trace: cannot write"},
+        BadFlags{{"sim", "--analytics", "/nonexistent/a.jsonl"}, "--analytics: cannot write"},
+        BadFlags{{"sim", "--level", "x"}, "--level: 'x' is not a whole number"},
+        BadFlags{{"sim", "--levels", "2"}, "--levels needs --autoplay"},
+        BadFlags{{"sim", "--max-nodes", "5"}, "--max-nodes needs --autoplay or --solve"},
+        BadFlags{{"sim", "--autoplay", "--max-nodes", "0"}, "--max-nodes: 0 is out of range"},
+        BadFlags{{"sim", "--autoplay", "--jobs", "0"}, "--jobs: 0 is out of range"},
+        BadFlags{{"sim", "--solve", "0", "--horizon", "0"}, "--horizon: 0 is out of range"},
+        BadFlags{{"sim", "--autoplay", "--script", "run.txt"}, "--autoplay cannot be used with --script"},
+        BadFlags{{"sim", "--autoplay", "--solve", "0"}, "--autoplay cannot be used with --solve"},
+        BadFlags{{"sim", "--solve", "1", "--level", "2"}, "name different levels"},
+        BadFlags{{"sim", "--replay", "run.rec", "--seed", "2"}, "--replay cannot be used with --seed"},
+        BadFlags{{"sim", "--replay", "/nonexistent/run.rec"}, "--replay: cannot read '/nonexistent/run.rec'"},
+        BadFlags{{"sim", "--record", "/nonexistent/run.rec"}, "--record: cannot write"},
+        BadFlags{{"sim", "--trace-changes=yes"}, "--trace-changes takes no value"},
+        BadFlags{{"play", "--levels", "0"}, "--levels: 0 is out of range"},
+        BadFlags{{"play", "--script", "run.txt"}, "yardfront play: unknown flag --script"},
+        BadFlags{{"levels", "--level", "1"}, "yardfront levels: unknown flag --level"},
+        BadFlags{{"validate", "--seed", "1"}, "yardfront validate: unknown flag --seed"}));
+
+TEST(Commands, ScriptErrorsListEveryBadLineAndExitTwo) {
+    Invocation r = Yardfront({"sim", "--script", "-"}, "0 press Start\n1 jump\n2 press Start\n0.5 quit\n");
+    EXPECT_EQ(r.status, kExitUsage);
+    EXPECT_NE(r.err.find("<stdin>:2: unknown action 'jump'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("<stdin>:4: time 0.5 is earlier than the time before it (2)"), std::string::npos) << r.err;
+}
+
+TEST(Commands, LevelAndRecordingErrorsExitTwo) {
+    Invocation beyond = Yardfront({"sim", "--content", Fixture("sim_yard"), "--level", "5"});
+    EXPECT_EQ(beyond.status, kExitUsage);
+    EXPECT_NE(beyond.err.find("--level 5: the level list has 1 template (0)"), std::string::npos) << beyond.err;
+    Invocation noLevels = Yardfront({"sim", "--content", Fixture("sim_menu"), "--level", "1"});
+    EXPECT_EQ(noLevels.status, kExitUsage);
+    EXPECT_NE(noLevels.err.find("the first scene has no level sequence"), std::string::npos) << noLevels.err;
+
+    Invocation bad = Yardfront({"sim", "--replay", "-"},
+                               "{\"recording\":\"yardfront\",\"version\":1}\n{\"frame\":1,\"input\":[{\"fly\":1}]}\n");
+    EXPECT_EQ(bad.status, kExitUsage);
+    EXPECT_NE(bad.err.find("<stdin>:1: missing \"content\""), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("<stdin>:2: unknown input operation"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("<stdin>:2: the recording has no end line"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.out, "");
+}
+
+TEST(Commands, HelpForEveryCommand) {
+    for (const char* command : {"sim", "play", "levels", "validate"}) {
+        Invocation r = Yardfront({command, "--help"});
+        EXPECT_EQ(r.status, kExitOk) << command;
+        EXPECT_EQ(r.out.rfind(std::string("usage: yardfront ") + command, 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("--content DIR"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(Yardfront({"--help"}).status, kExitOk);
+}
+
+TEST(Commands, SimPressStartFromContentFolder) {
+    TempDir dir;
+    std::vector<std::string> args = {"sim",           "--content", Fixture("sim_menu"), "--script",  "-",
+                                     "--seed",        "42",        "--trace",           dir / "trace.jsonl",
+                                     "--analytics",   dir / "reports.jsonl"};
+    const std::string script = "0.2 press Start  # the menu's button\n1 quit\n";
+    Invocation first = Yardfront(args, script);
+    ASSERT_EQ(first.status, kExitOk) << first.err;
+    EXPECT_EQ(first.err, "");
+    nlohmann::json summary = nlohmann::json::parse(first.out);
+    EXPECT_EQ(summary["status"], "PLAY");
+    EXPECT_EQ(summary["panel"], "gamePanel");
+    EXPECT_EQ(summary["frames"], 241);
+    EXPECT_EQ(summary["levelsWon"], 0);
+    EXPECT_EQ(summary["levelIndex"], 0);
+    EXPECT_EQ(summary["objects"], 11);
+    EXPECT_EQ(summary["reports"], nlohmann::json::parse(R"([
+        {"t": 0.0, "report": "main menu loaded"},
+        {"t": 0.2, "report": "gameplay started"},
+        {"t": 0.2, "report": "level started", "arg": 0}])"));
+    std::string trace = ReadFile(dir / "trace.jsonl");
+    EXPECT_NE(trace.find(R"("event":"press","line":1,"label":"Start","done":true)"), std::string::npos);
+    // The analytics file holds the same three reports, one a line.
+    std::string reports = ReadFile(dir / "reports.jsonl");
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), '\n'), 3);
+
+    Invocation second = Yardfront(args, script);
+    EXPECT_EQ(second.out, first.out);
+    EXPECT_EQ(ReadFile(dir / "trace.jsonl"), trace);
+}
+
+TEST(Commands, ScriptBytesThatAreNotTextStillGiveATrace) {
+    TempDir dir;
+    Invocation r = Yardfront({"sim", "--content", Fixture("sim_menu"), "--script", "-", "--trace", dir / "t.jsonl"},
+                             "0 press \xff\xfe\n0.1 quit\n");
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_NE(r.err.find("<stdin>:1: press: no interactable button"), std::string::npos) << r.err;
+    EXPECT_NE(ReadFile(dir / "t.jsonl").find(R"("event":"press")"), std::string::npos);
+}
+
+TEST(Commands, ValidateListsEveryFaultWithFileAndPath) {
+    Invocation bad = Yardfront({"validate", "--content", Fixture("sim_bad")});
+    EXPECT_EQ(bad.status, kExitContent);
+    std::istringstream lines(bad.out);
+    std::vector<std::string> faults;
+    for (std::string line; std::getline(lines, line);) faults.push_back(line);
+    ASSERT_EQ(faults.size(), 2u) << bad.out;
+    for (const std::string& f : faults) EXPECT_NE(f.find("scenes/Menu.json: /objects/"), std::string::npos) << f;
+    EXPECT_NE(bad.out.find("GameManagr"), std::string::npos) << bad.out;
+
+    Invocation good = Yardfront({"validate", "--content", Fixture("sim_menu")});
+    EXPECT_EQ(good.status, kExitOk) << good.out;
+    EXPECT_EQ(good.out.rfind("ok: ", 0), 0u) << good.out;
+
+    Invocation missing = Yardfront({"validate", "--content", "/nonexistent/content"});
+    EXPECT_EQ(missing.status, kExitContent);
+    EXPECT_NE(missing.out.find("/nonexistent/content: no such content folder"), std::string::npos) << missing.out;
+}
+
+TEST(Commands, SimStopsBeforeRunningOnContentFaults) {
+    TempDir dir;
+    std::ofstream(dir / "trace.jsonl") << "an earlier trace\n";
+    Invocation r = Yardfront({"sim", "--content", Fixture("sim_bad"), "--trace", dir / "trace.jsonl"});
+    EXPECT_EQ(r.status, kExitContent);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("GameManagr"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(dir / "trace.jsonl"), "an earlier trace\n");
+}
+
+TEST(Commands, PlayRunsHeadlessWithTheGivenStore) {
+    TempDir dir;
+    Invocation r = Yardfront({"play", "--content", Fixture("sim_menu"), "--store", dir / "store.sqlite"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    nlohmann::json summary = nlohmann::json::parse(r.out);
+    EXPECT_EQ(summary["status"], "PLAY");
+    EXPECT_EQ(summary["panel"], "gamePanel");
+    EXPECT_TRUE(std::filesystem::exists(dir / "store.sqlite"));
+}
+
+}  // namespace
+}  // namespace yf::app
