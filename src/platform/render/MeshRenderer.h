@@ -7,6 +7,7 @@
 
 #include "platform/math/Vector3.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/scene/Component.h"
 
 namespace yf {
@@ -17,7 +18,8 @@ namespace yf {
 class MeshRenderer : public Component {
     YF_COMPONENT(MeshRenderer)
 public:
-    // Settings. `mesh` is one of "box", "cylinder", "sphere", "capsule", "cone", "plane".
+    // Settings. `mesh` is one of "box", "cylinder", "sphere", "capsule", "cone", "plane"; a custom
+    // mesh set from code is drawn instead when there is one.
     std::string mesh = "box";
     Vector3 size{1, 1, 1};
     // Names of shared assets in the engine's material library (content field "materials").
@@ -41,10 +43,16 @@ public:
     const Material* renderedMaterial(size_t index) const;
     bool hasOwnMaterials() const { return ownMade_; }
 
+    // A mesh built by code, drawn instead of the primitive `mesh`; null to draw the primitive. A
+    // rebuilt mesh comes as a new object, so the window may cache uploads by the pointer it holds.
+    void SetCustomMesh(std::shared_ptr<const Mesh> custom) { custom_ = std::move(custom); }
+    const std::shared_ptr<const Mesh>& customMesh() const { return custom_; }
+
 private:
     std::vector<std::shared_ptr<Material>> shared_;
     std::vector<Material> own_;
     bool ownMade_ = false;
+    std::shared_ptr<const Mesh> custom_;
 };
 
 }  // namespace yf

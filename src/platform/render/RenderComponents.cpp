@@ -4,6 +4,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/PathRibbon.h"
 
 namespace yf {
 
@@ -11,6 +12,7 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
     registry.Register<MeshRenderer>();
     registry.Register<ParticleSystem>();
     registry.Register<Animator>();
+    registry.Register<PathRibbon>();
 }
 
 }  // namespace yf
