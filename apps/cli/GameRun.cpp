@@ -42,6 +42,7 @@ std::optional<RunFault> ApplyReplay(RunSetup& setup, const GameContent& content)
     setup.config.seed = rec.seed;
     setup.config.frameDuration = rec.frameDuration;
     setup.config.startLevel = rec.startLevel;
+    setup.config.screenSize = rec.screenSize;
     return std::nullopt;
 }
 
@@ -94,6 +95,7 @@ bool WriteRecording(const RunSetup& setup, const GameContent& content, const Sim
     rec.seed = setup.config.seed;
     rec.frameDuration = setup.config.frameDuration;
     rec.startLevel = setup.config.startLevel;
+    rec.screenSize = setup.config.screenSize;
     rec.groups = result.input;
     rec.frames = result.frames;
     rec.stoppedBy = result.stoppedBy;

@@ -131,6 +131,7 @@ std::string Recording::ToText() const {
     header["seed"] = seed;
     header["dt"] = static_cast<double>(frameDuration);
     header["level"] = startLevel;
+    if (screenSize) header["screen"] = {screenSize->x, screenSize->y};
     out << JsonLine(header) << '\n';
     for (const InputGroup& g : groups) {
         Json line;
@@ -207,6 +208,14 @@ RecordingParse ParseRecording(std::string_view text) {
                     faults.push_back("\"level\" is too large");
                 else
                     rec.startLevel = static_cast<int>(level);
+            }
+            if (const Json* screen = r.Member("screen", false)) {
+                bool ok = screen->is_array() && screen->size() == 2 && (*screen)[0].is_number() && (*screen)[1].is_number();
+                double w = ok ? (*screen)[0].get<double>() : 0, h = ok ? (*screen)[1].get<double>() : 0;
+                if (!ok || !(w >= 1 && w <= 100000 && h >= 1 && h <= 100000))
+                    faults.push_back("\"screen\" must be the pointer's screen size [width, height], 1 to 100000 pixels");
+                else
+                    rec.screenSize = Vector2{static_cast<float>(w), static_cast<float>(h)};
             }
         } else if (j.contains("end")) {
             ended = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,8 @@ struct Recording {
     uint64_t seed = 1;
     float frameDuration = 1.0f / 240.0f;
     int startLevel = 0;
+    // The screen the recorded pointer pixels are on (a window's); unset: the headless default.
+    std::optional<Vector2> screenSize;
     std::vector<InputGroup> groups;
     // How the run ended: the frames it ran, why it stopped and its state hash.
     uint64_t frames = 0;

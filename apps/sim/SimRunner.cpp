@@ -28,8 +28,16 @@ SimRunner::SimRunner(Engine& engine, Script script, SimConfig config, std::ostre
       feed_(engine) {}
 
 SimResult SimRunner::Run() {
+    Begin();
+    while (StepFrame()) {
+    }
+    return Finish();
+}
+
+void SimRunner::Begin() {
     engine_.random().SetSeed(config_.seed);
     engine_.SetFrameDuration(config_.frameDuration);
+    if (config_.screenSize) engine_.input().SetScreenSize(*config_.screenSize);
     LevelController::SetStartOffset(config_.startLevel);
     if (config_.record) feed_.Record(&recorded_);
     engine_.inputHook = [this] {
@@ -41,43 +49,51 @@ SimResult SimRunner::Run() {
 
     // A script that quits decides the end; the backstop after its last action only matters when
     // a wait never comes true. A player brings its own limit.
-    double limit = kDefaultSeconds;
+    limit_ = kDefaultSeconds;
     if (config_.seconds)
-        limit = *config_.seconds;
+        limit_ = *config_.seconds;
     else if (player_)
-        limit = player_->DefaultSeconds().value_or(std::numeric_limits<double>::infinity());
+        limit_ = player_->DefaultSeconds().value_or(std::numeric_limits<double>::infinity());
     else if (script_.quits())
-        limit = script_.actions.back().time + kDefaultSeconds;
+        limit_ = script_.actions.back().time + kDefaultSeconds;
 
     Hash64 seedHash;
     stateHash_ = seedHash.value();
-    SimResult result;
-    result.stoppedBy = "seconds";
-    while (engine_.time() < limit) {
-        uint64_t frame = engine_.frameCount();
-        double frameTime = engine_.time();
-        engine_.Step();
-        TraceNewReports(frame);
-        HashFrame();
-        GameSnapshot game = GameSnapshot::Take(engine_);
-        TraceFrame(frame, frameTime, game);
-        if (quit_) {
-            result.stoppedBy = "quit";
-            break;
-        }
-        if (config_.until && config_.until->HeldBy(game)) {
-            result.stoppedBy = "until";
-            break;
-        }
-        if (player_) {
-            player_->AfterFrame(*this, game);
-            if (std::optional<std::string> why = player_->Finished()) {
-                result.stoppedBy = *why;
-                break;
-            }
-        }
+    stoppedBy_ = "seconds";
+}
+
+bool SimRunner::StepFrame() {
+    if (ended_) return false;
+    if (engine_.time() >= limit_) {
+        ended_ = true;
+        return false;
     }
+    uint64_t frame = engine_.frameCount();
+    double frameTime = engine_.time();
+    engine_.Step();
+    TraceNewReports(frame);
+    HashFrame();
+    GameSnapshot game = GameSnapshot::Take(engine_);
+    TraceFrame(frame, frameTime, game);
+    if (quit_) return End("quit");
+    if (config_.until && config_.until->HeldBy(game)) return End("until");
+    if (player_) {
+        player_->AfterFrame(*this, game);
+        if (std::optional<std::string> why = player_->Finished()) return End(*why);
+    }
+    return true;
+}
+
+bool SimRunner::End(std::string why) {
+    stoppedBy_ = std::move(why);
+    ended_ = true;
+    return false;
+}
+
+SimResult SimRunner::Finish() {
     engine_.inputHook = nullptr;
+    SimResult result;
+    result.stoppedBy = stoppedBy_;
 
     // Lines that never ran are worth a word: a wait that never came true, or a run cut short.
     if (nextAction_ < script_.actions.size()) {

@@ -59,6 +59,9 @@ struct SimConfig {
     bool record = false;
     // Write a frame line only when it differs from the one before (frame number and time aside).
     bool traceChanges = false;
+    // The screen the pointer's pixels are on (the window's, kept by its recordings); unset keeps
+    // the input system's default.
+    std::optional<Vector2> screenSize;
 };
 
 struct SimResult {
@@ -92,6 +95,14 @@ public:
               std::ostream* trace = nullptr, SimPlayer* player = nullptr);
     SimResult Run();
 
+    // Run in steps, for a window that interleaves drawing: Begin loads the first scene, StepFrame
+    // runs one frame and says whether the run goes on, Finish ends it (quit calls included).
+    void Begin();
+    bool StepFrame();
+    SimResult Finish();
+    // Why the run stopped, once StepFrame has returned false.
+    const std::string& stoppedBy() const { return stoppedBy_; }
+
     // For players.
     Engine& engine() { return engine_; }
     InputFeed& feed() { return feed_; }
@@ -107,6 +118,7 @@ public:
     void Message(const std::string& text);
 
 private:
+    bool End(std::string why);
     void RunDueActions();
     // Lets go of what earlier actions hold: a swipe's release, keys whose time is up.
     void ReleaseDueInput();
@@ -137,6 +149,9 @@ private:
     bool quit_ = false;
     std::string lastFrameLine_;
     uint64_t stateHash_ = 0;
+    double limit_ = kDefaultSeconds;
+    std::string stoppedBy_;
+    bool ended_ = false;
 
     // The pointer as the script left it (the input system applies it later in the frame).
     bool pointerHeld_ = false;
