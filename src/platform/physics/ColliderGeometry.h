@@ -44,6 +44,13 @@ void WorldPose(const Transform& t, Vector3& position, Quaternion& rotation, Vect
 ColliderGeometry MakeGeometry(const Collider& c, Vector3 position, Quaternion rotation, Vector3 scale);
 ColliderGeometry MakeGeometry(const Collider& c);
 
+// Far beyond this, or not finite, Bullet's trees lose their precision and then their structure
+// (a tank at 1e18 corrupted the broadphase): such colliders and bodies take no part until they
+// come back. Content is refused well inside it.
+constexpr float kMaxPhysicsExtent = 1e7f;
+bool InPhysicsRange(Vector3 v);
+bool InPhysicsRange(const ColliderGeometry& g);
+
 Aabb BoundsOf(const ColliderGeometry& g);
 bool Contains(const ColliderGeometry& g, Vector3 p);
 Vector3 ClosestPointOn(const ColliderGeometry& g, Vector3 p);

@@ -231,8 +231,12 @@ struct PhysicsWorld::Impl {
         p.live = active && c.enabled();
         p.trigger = c.isTrigger;
         bool moved = false;
+        ColliderGeometry g;
         if (p.live) {
-            ColliderGeometry g = MakeGeometry(c);
+            g = MakeGeometry(c);
+            p.live = InPhysicsRange(g);
+        }
+        if (p.live) {
             bool reshaped = !p.shape || !g.SameShape(p.geom);
             moved = reshaped || !g.SamePose(p.geom) || !p.leaf;
             p.geom = g;
@@ -375,7 +379,8 @@ struct PhysicsWorld::Impl {
         bool anyDynamic = false;
         for (auto& b : bodies) {
             Rigidbody& rb = *b->body;
-            bool dynamic = !rb.isKinematic && b->object->activeInHierarchy();
+            bool dynamic = !rb.isKinematic && b->object->activeInHierarchy() &&
+                           InPhysicsRange(b->object->transform().position());
             if (dynamic != b->dynamic) {
                 b->dynamic = dynamic;
                 b->dirty = true;

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <limits>
 
 #include "PhysicsFixture.h"
 
@@ -103,6 +104,25 @@ TEST_F(RigidbodyTest, TheGameMovingADynamicBodysObjectMovesTheBody) {
     ctx.Step(1.0);
     EXPECT_NEAR(box.transform().position().y, 20, 1e-4f);
     EXPECT_NEAR(box.transform().position().x, 1, 0.01f);
+}
+
+TEST_F(RigidbodyTest, FarOrNonFiniteObjectsStayOutOfThePhysicsUntilTheyComeBack) {
+    Ground(ctx);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (Vector3 far : {Vector3{1e18f, 0, 0}, Vector3{0, -3e38f, 0}, Vector3{nan, 0, 0}}) {
+        GameObject& tank = Box("Tank", far, {2, 1, 3});
+        tank.AddComponent<Rigidbody>();
+        KinematicBox("Wall", far);
+        Box("Huge", {0, 5, 0}, {1e30f, 1, 1}, true);
+        ctx.Step(0.5);
+        RaycastHit hit;
+        EXPECT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit)) << "the rest of the world still works";
+        tank.transform().SetPosition({0, 3, 0});
+        ctx.Step(2.0);
+        EXPECT_NEAR(tank.transform().position().y, 0.5f, 0.05f) << "back in range it falls onto the ground";
+        ctx.engine.scene().DestroyAll();
+        Ground(ctx);
+    }
 }
 
 std::vector<float> RunPile() {
