@@ -201,7 +201,8 @@ Routine TankController::MoveOnPath(float currentPercent) {
     co_await NextFrame();
     while (true) {
         if (isMoveEnabled) {
-            currentPercent += (engine.deltaTime() * kPathSpeed) * (1.0f / totalLength);
+            // A road of no length is already at its end: nothing to drive, and no length to divide by.
+            if (totalLength > 0.0f) currentPercent += (engine.deltaTime() * kPathSpeed) * (1.0f / totalLength);
             if (PathFollower* f = follower.Get()) f->SetPercent(currentPercent);
             if (currentPercent * totalLength > totalLength - kWinDistance) {
                 if (Level* level = gameObject().GetComponentInParent<Level>()) level->ChangeTentColor(true);

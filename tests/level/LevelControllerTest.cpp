@@ -160,5 +160,31 @@ TEST(LevelContent, AnEmptyLevelListIsRejected) {
               "content/scenes/Main.json: /objects/0/components/0/levels: required list \"levels\" of LevelController is empty");
 }
 
+TEST(LevelContent, ARoadWithoutLengthIsRejected) {
+    struct Case {
+        const char* points;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"[[1, 0, 2]]", "a path needs at least two control points, got 1"},
+        // Points closer than a millionth of a unit to the one before count as one.
+        {"[[1, 0, 2], [1, 0, 2], [1, 0, 2.0000001]]",
+         "a path needs two different control points: all 3 lie at one point, so it has no length"},
+    };
+    ComponentRegistry registry;
+    RegisterGameComponents(registry);
+    for (const Case& c : cases) {
+        MemorySource files("content", {
+            {"game.json", R"({"scenes": ["Main"]})"},
+            {"scenes/Main.json", std::string(R"({"objects": [{"name": "Road", "components": [{"type": "Path", "points": )") +
+                                     c.points + "}]}]}"},
+        });
+        std::vector<ContentError> errors;
+        EXPECT_FALSE(ContentLibrary::Load(files, registry, errors)) << c.points;
+        ASSERT_EQ(errors.size(), 1u) << c.points;
+        EXPECT_EQ(errors[0].ToString(), std::string("content/scenes/Main.json: /objects/0/components/0/points: ") + c.message);
+    }
+}
+
 }  // namespace
 }  // namespace yf::test

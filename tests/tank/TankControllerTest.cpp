@@ -349,6 +349,19 @@ TEST_F(TankDrive, ATankHeldByTheRoadNeitherMovesNorWins) {
     EXPECT_NEAR(follower.percent() * kRoadLength, kRoadLength - 10, 10 * ctx.engine.deltaTime() * 1.01);
 }
 
+TEST_F(TankDrive, ARoadWithoutLengthIsArrivedAtOnceWithoutDividingByIt) {
+    // Content refuses such a road; one built in code must still not drive the tank on NaN.
+    path->SetPoints({{0, 0, kRoadZ}, {0, 0, kRoadZ}});
+    TankController& tank = Tank("T", {0, 0, 0}, 0);
+    Begin();
+    DriveOntoRoad(tank);
+    ASSERT_TRUE(StepUntil([&] { return level->isDone; }, 1.0)) << "the path's end is no distance away";
+    const Vector3 p = tank.transform().position();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    EXPECT_LT(Vector3::Distance(p, {0, 0, kRoadZ}), 1e-4f);
+    EXPECT_EQ(FollowerOf(tank)->percent(), 0);
+}
+
 TEST_F(TankDrive, TheProjectorTargetIsARootThatGoesWithItsTank) {
     TankController& tank = Tank("T", {0, 0, 0}, 0);
     Begin();

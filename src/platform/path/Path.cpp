@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/render/Gizmos.h"
 #include "platform/scene/Reflector.h"
@@ -24,6 +25,14 @@ void Path::Awake() { curve(); }
 void Path::Reflect(Reflector& r) {
     r.Field("points", points_, true);
     dirty_ = true;
+    // A missing or empty list is reported by the reader. A road of no length leads nowhere, and
+    // whatever moves along it would divide by its length.
+    if (points_.empty() || !curve().degenerate()) return;
+    if (points_.size() == 1)
+        r.Invalid("points", "a path needs at least two control points, got 1");
+    else
+        r.Invalid("points", "a path needs two different control points: all " + std::to_string(points_.size()) +
+                                " lie at one point, so it has no length");
 }
 
 void Path::OnDrawGizmos(Gizmos& gizmos) {
