@@ -4,6 +4,8 @@
 #include "core/UIManager.h"
 #include "level/LevelController.h"
 #include "platform/engine/Engine.h"
+#include "platform/input/Camera.h"
+#include "platform/scene/Transform.h"
 
 namespace yf::app {
 
@@ -17,6 +19,7 @@ GameSnapshot GameSnapshot::Take(Engine& engine) {
     if (GameManager* gm = scene.FindObjectOfType<GameManager>()) s.gameStatus = gm->gameStatus;
     if (UIManager* ui = scene.FindObjectOfType<UIManager>()) s.panel = std::string(ui->ActivePanelName());
     s.objects = scene.objectCount();
+    if (Camera* camera = Camera::main()) s.camera = camera->transform().position();
     s.levelsWon = LevelController::levelsWon();
     s.level = LevelView::Take(engine);
     s.levelIndex = s.level.templateIndex;

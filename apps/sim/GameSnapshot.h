@@ -6,6 +6,7 @@
 
 #include "sim/LevelView.h"
 #include "core/GameStatus.h"
+#include "platform/math/Vector3.h"
 
 namespace yf {
 class Engine;
@@ -24,6 +25,8 @@ struct GameSnapshot {
     // Index in the content's level list of the current level's template.
     int levelIndex = 0;
     size_t objects = 0;
+    // The main camera's world position; none without a camera.
+    std::optional<Vector3> camera;
     // The current level; `present` is false without a LevelController.
     LevelView level;
 

@@ -9,6 +9,8 @@
 #include "level/SpawnController.h"
 #include "platform/engine/Engine.h"
 #include "platform/path/Path.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/path/PathFollower.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
@@ -83,6 +85,22 @@ private:
     std::set<std::string>& explosions_;
 };
 
+MarkerColors ColorsOf(std::string role, const Ref<MeshRenderer>& renderer) {
+    MarkerColors m{std::move(role), {}};
+    if (MeshRenderer* r = renderer.Get())
+        for (size_t i = 0; i < r->materialCount(); ++i)
+            if (const Material* mat = r->material(i)) m.colors.push_back(mat->GetColor("_BaseColor"));
+    return m;
+}
+
+// A unit joins the road controller's list with distance 0 and is measured in the controller's
+// next Update; until then its soldiers' own minimum says it is elsewhere.
+std::optional<float> MeasuredDistance(float stored, const SoldierUnit* unit, int soldiers) {
+    if (soldiers == 0 || !unit) return std::nullopt;
+    if (stored == 0.0f && unit->GetMinimumDistance() != 0.0f) return std::nullopt;
+    return stored;
+}
+
 }  // namespace
 
 std::string_view TankStateName(TankState state) { return kTankStateNames[static_cast<size_t>(state)]; }
@@ -111,6 +129,8 @@ LevelView LevelView::Take(Engine& engine) {
     GameObject* root = lc->currentLevelTransform.Get();
     if (level) {
         view.movementEnabled = level->enableMovement;
+        view.markers = {ColorsOf("enemyTent", level->enemyTentRenderer), ColorsOf("baseTent", level->baseTentRenderer),
+                        ColorsOf("enemyFlag", level->enemyFlagRenderer), ColorsOf("baseFlag", level->baseFlagRenderer)};
         view.done = level->isDone;
         if (const SpawnController* spawner = level->gameObject().GetComponentInChildren<SpawnController>(true))
             view.spawnCount = static_cast<int>(spawner->times().size());
@@ -126,8 +146,13 @@ LevelView LevelView::Take(Engine& engine) {
             t.position = o.transform().position();
             t.rotation = o.transform().rotation();
             t.forward = o.transform().forward();
+            t.yaw = t.rotation.eulerAngles().y;
             t.state = StateOf(o, *tc);
-            if (const TankFightController* fight = o.GetComponent<TankFightController>()) t.health = fight->health;
+            if (const TankFightController* fight = o.GetComponent<TankFightController>()) {
+                t.health = fight->health;
+                if (const GameObject* turret = fight->turrentBase.Get())
+                    t.turretYaw = turret->transform().rotation().eulerAngles().y;
+            }
             view.tanks.push_back(std::move(t));
         });
     }
@@ -137,10 +162,11 @@ LevelView LevelView::Take(Engine& engine) {
         const auto& distances = rc->roadSoldierDistances();
         for (size_t i = 0; i < units.size(); ++i) {
             UnitView u;
-            u.distance = i < distances.size() ? distances[i] : 0.0f;
-            if (const SoldierUnit* unit = units[i].Get())
+            const SoldierUnit* unit = units[i].Get();
+            if (unit)
                 for (const Ref<Soldier>& s : unit->soldierList())
                     if (const Soldier* soldier = s.Get(); soldier && !soldier->isDead) ++u.soldiers;
+            if (i < distances.size()) u.distance = MeasuredDistance(distances[i], unit, u.soldiers);
             view.units.push_back(u);
         }
         if (rc->fighting()) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/math/Color.h"
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/Handle.h"
@@ -27,13 +28,18 @@ struct TankView {
     Vector3 position;
     Quaternion rotation;
     Vector3 forward;
+    // World yaw in degrees, [0, 360): the bump shake and the turn onto the road show here.
+    float yaw = 0;
+    // The turret's world yaw: its aim during a fight; none without a turret.
+    std::optional<float> turretYaw;
     TankState state = TankState::PARKED;
     float health = 0;
 };
 
 struct UnitView {
-    // The unit's distance along the path, as the road controller measured it last.
-    float distance = 0;
+    // The unit's distance along the path, as the road controller measured it last; none while it
+    // has not been measured yet (or has no soldier left to measure).
+    std::optional<float> distance;
     // Soldiers still alive.
     int soldiers = 0;
 };
@@ -42,6 +48,12 @@ struct FightView {
     std::string tank;
     // Index of the unit in `units` (the road controller always fights its first unit).
     int unit = 0;
+};
+
+// The `_BaseColor` of each material of a level's tent or flag renderer.
+struct MarkerColors {
+    std::string role;  // the Level field without "Renderer": "enemyTent", "baseTent", "enemyFlag", "baseFlag"
+    std::vector<Color> colors;
 };
 
 // What the simulator reads of the current level after a frame: its tanks, the soldier units on
@@ -63,6 +75,8 @@ struct LevelView {
     std::vector<TankView> tanks;
     std::vector<UnitView> units;
     std::optional<FightView> fight;
+    // The end tents and flags, whose colours turn when the level is won or lost.
+    std::vector<MarkerColors> markers;
 
     const TankView* FindTank(ObjectHandle handle) const;
 

@@ -57,6 +57,12 @@ nlohmann::ordered_json SummaryJson(const SimResult& result) {
     return j;
 }
 
+namespace {
+
+nlohmann::ordered_json Printed(Vector3 v) { return {PrintedAmount(v.x), PrintedAmount(v.y), PrintedAmount(v.z)}; }
+
+}  // namespace
+
 nlohmann::ordered_json FrameJson(uint64_t frame, double time, const GameSnapshot& game) {
     nlohmann::ordered_json j;
     j["frame"] = frame;
@@ -64,6 +70,7 @@ nlohmann::ordered_json FrameJson(uint64_t frame, double time, const GameSnapshot
     j["status"] = game.statusName();
     j["panel"] = game.panel;
     j["objects"] = game.objects;
+    j["camera"] = game.camera ? Printed(*game.camera) : nlohmann::ordered_json(nullptr);
     const LevelView& level = game.level;
     if (!level.present) return j;
     j["level"] = level.templateIndex;
@@ -72,7 +79,9 @@ nlohmann::ordered_json FrameJson(uint64_t frame, double time, const GameSnapshot
     for (const TankView& t : level.tanks) {
         nlohmann::ordered_json tank;
         tank["name"] = t.name;
-        tank["pos"] = {PrintedAmount(t.position.x), PrintedAmount(t.position.y), PrintedAmount(t.position.z)};
+        tank["pos"] = Printed(t.position);
+        tank["yaw"] = PrintedAmount(t.yaw);
+        tank["turretYaw"] = t.turretYaw ? nlohmann::ordered_json(PrintedAmount(*t.turretYaw)) : nlohmann::ordered_json(nullptr);
         tank["state"] = TankStateName(t.state);
         tank["health"] = PrintedAmount(t.health);
         tanks.push_back(std::move(tank));
@@ -81,8 +90,8 @@ nlohmann::ordered_json FrameJson(uint64_t frame, double time, const GameSnapshot
     nlohmann::ordered_json units = nlohmann::ordered_json::array();
     for (const UnitView& u : level.units) {
         nlohmann::ordered_json unit;
-        // A unit without soldiers measures the largest float; printed as it is, it would read as noise.
-        if (u.soldiers > 0) unit["distance"] = PrintedAmount(u.distance);
+        // Unmeasured is not "at the base": null, never 0.
+        unit["distance"] = u.distance ? nlohmann::ordered_json(PrintedAmount(*u.distance)) : nlohmann::ordered_json(nullptr);
         unit["soldiers"] = u.soldiers;
         units.push_back(std::move(unit));
     }
@@ -91,6 +100,14 @@ nlohmann::ordered_json FrameJson(uint64_t frame, double time, const GameSnapshot
         j["fight"] = {{"tank", level.fight->tank}, {"unit", level.fight->unit}};
     else
         j["fight"] = nullptr;
+    nlohmann::ordered_json colors = nlohmann::ordered_json::object();
+    for (const MarkerColors& m : level.markers) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const Color& c : m.colors)
+            list.push_back({PrintedAmount(c.r), PrintedAmount(c.g), PrintedAmount(c.b), PrintedAmount(c.a)});
+        colors[m.role] = std::move(list);
+    }
+    j["colors"] = std::move(colors);
     return j;
 }
 

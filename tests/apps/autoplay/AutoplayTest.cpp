@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,6 +134,43 @@ TEST_F(AutoplayYard, WinsByClearingTheLaneFirstAndTracesIt) {
     EXPECT_TRUE(fight);
     EXPECT_TRUE(soldiers);
     EXPECT_TRUE(swipeEvent);
+}
+
+// What a designer checks feel by: the camera, the tanks' and turrets' yaw, the end markers'
+// colours, and unit distances that are measured.
+TEST_F(AutoplayYard, TraceShowsCameraYawsColoursAndUnmeasuredUnits) {
+    std::istringstream lines(*trace);
+    std::set<double> turretYaws, tankYaws;
+    nlohmann::json firstColors, lastColors;
+    bool measured = false;
+    for (std::string line; std::getline(lines, line);) {
+        nlohmann::json j = nlohmann::json::parse(line);
+        if (!j.contains("tanks") || j["levelsWon"] != 0) continue;
+        ASSERT_EQ(j["camera"].size(), 3u) << line;
+        ASSERT_EQ(j["colors"].size(), 4u) << line;
+        if (firstColors.is_null()) firstColors = j["colors"];
+        lastColors = j["colors"];
+        for (const auto& t : j["tanks"]) {
+            tankYaws.insert(t["yaw"].get<double>());
+            turretYaws.insert(t["turretYaw"].get<double>());
+        }
+        for (const auto& u : j["units"]) {
+            // A unit not measured yet is null, never 0 ("at the base").
+            if (u["distance"].is_null()) continue;
+            measured = true;
+            EXPECT_NE(u["distance"].get<double>(), 0.0) << line;
+        }
+    }
+    // The tank turns onto the road and its turret aims at the unit.
+    EXPECT_GT(tankYaws.size(), 2u);
+    EXPECT_GT(turretYaws.size(), 2u);
+    ASSERT_EQ(firstColors["enemyTent"].size(), lastColors["enemyTent"].size());
+    EXPECT_EQ(firstColors["enemyTent"][0].size(), 4u);
+    // On a win the enemy's tent and flag take on the player's colours.
+    EXPECT_NE(firstColors["enemyTent"], lastColors["enemyTent"]);
+    EXPECT_EQ(lastColors["enemyTent"], firstColors["baseTent"]);
+    EXPECT_EQ(lastColors["enemyFlag"], firstColors["baseFlag"]);
+    EXPECT_TRUE(measured);
 }
 
 TEST_F(AutoplayYard, SameRunTwiceAndItsReplayGiveTheSameBytes) {

@@ -386,10 +386,10 @@ TEST(SimRunner, TraceHasAFrameLineAndEventLinesInOrder) {
     while (std::getline(lines, line)) all.push_back(line);
     ASSERT_EQ(all.size(), 51u + 4u);  // 51 frames, the press and three reports
     EXPECT_EQ(all[0], R"({"frame":0,"t":0.0,"report":"main menu loaded"})");
-    EXPECT_EQ(all[1], R"({"frame":0,"t":0.0,"status":"MENU","panel":"menuPanel","objects":8})");
+    EXPECT_EQ(all[1], R"({"frame":0,"t":0.0,"status":"MENU","panel":"menuPanel","objects":8,"camera":null})");
     EXPECT_EQ(all[49], R"({"frame":48,"t":0.2,"event":"press","line":1,"label":"Start","done":true})");
     EXPECT_EQ(all[50], R"({"frame":48,"t":0.2,"report":"gameplay started"})");
-    EXPECT_EQ(all[52], R"({"frame":48,"t":0.2,"status":"MENU","panel":"gamePanel","objects":8})");
+    EXPECT_EQ(all[52], R"({"frame":48,"t":0.2,"status":"MENU","panel":"gamePanel","objects":8,"camera":null})");
 }
 
 }  // namespace
