@@ -124,9 +124,32 @@ void Engine::UpdateComponents() {
     }
 }
 
+namespace {
+void NotifyTriggerEnter(ObjectHandle target, ObjectHandle other) {
+    GameObject* t = target.Get();
+    GameObject* o = other.Get();
+    if (!t || !o || t->isDestroying() || o->isDestroying()) return;
+    // Components added by a handler do not hear this contact.
+    size_t count = t->components().size();
+    for (size_t i = 0; i < count && i < t->components().size(); ++i) t->components()[i]->OnTriggerEnter(*o);
+}
+}  // namespace
+
+void Engine::DeliverTriggerContacts() {
+    // Each side hears the contact on its collider's object, then on its body's object when that
+    // is another one; a side whose object is gone or being destroyed is skipped.
+    for (const TriggerContact& e : physics_->TakeTriggerBegins()) {
+        NotifyTriggerEnter(e.a, e.b);
+        if (!e.aBody.IsEmpty()) NotifyTriggerEnter(e.aBody, e.b);
+        NotifyTriggerEnter(e.b, e.a);
+        if (!e.bBody.IsEmpty()) NotifyTriggerEnter(e.bBody, e.a);
+    }
+}
+
 void Engine::Step() {
     StartPending();
     physics_->Step(frameDuration_);
+    DeliverTriggerContacts();
     if (inputHook) inputHook();
     input_->Process();
     UpdateComponents();

@@ -94,6 +94,8 @@ public:
 
 private:
     void StartPending();
+    // OnTriggerEnter for the contacts that began in this frame's physics step.
+    void DeliverTriggerContacts();
     void UpdateComponents();
 
     std::unique_ptr<Scene> scene_;

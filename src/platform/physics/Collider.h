@@ -45,7 +45,7 @@ protected:
     explicit Collider(Shape shape) : shape_(shape) {}
 
 private:
-    friend class PhysicsWorld;
+    friend class ProxySync;
     const Shape shape_;
     PhysicsWorld* world_ = nullptr;
     ColliderProxy* proxy_ = nullptr;

@@ -3,30 +3,38 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/math/Vector3.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/TriggerContact.h"
 
 namespace yf {
 
 class Engine;
 class Collider;
 class Rigidbody;
+class QueryTree;
+class DynamicsBridge;
+class ContactTracker;
+class ProxySync;
 
 // The scene's physics world over Bullet. A fresh one is made for every scene load, so a run with
 // a fixed frame duration repeats to the bit. Colliders and bodies register themselves when they
 // wake and leave when they are destroyed.
+//
+// Its jobs, one part each: the proxy sync (ProxySync), the query tree for rays and boxes
+// (QueryTree), trigger contact tracking (ContactTracker) and the Bullet dynamics (DynamicsBridge).
 //
 // Step (frame phase 2):
 //  1. every collider takes the pose and scale of its object, its settings and its switches; bodies
 //     pick up colliders added, removed or re-parented; dynamic bodies moved by the game jump there;
 //  2. Bullet steps the dynamic bodies by dt (static and kinematic colliders are fixed obstacles);
 //  3. dynamic bodies write their pose and velocity back to their objects;
-//  4. trigger contacts that began in this step are delivered, ordered by collider registration.
+//  4. trigger contacts that began in this step are collected, ordered by collider registration,
+//     for the engine to deliver after the step (TakeTriggerBegins).
 // A contact needs a trigger on one side and a body (kinematic or dynamic) on at least one side;
-// colliders of the same body never touch. OnTriggerEnter goes to the components of each
-// collider's object (and of its body's object, when that is another one), with the other
-// collider's object; a side whose object is gone or being destroyed is skipped.
+// colliders of the same body never touch.
 class PhysicsWorld {
 public:
     explicit PhysicsWorld(Engine& engine);
@@ -35,6 +43,8 @@ public:
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     void Step(float dt);
+    // The trigger contacts that began in the steps since the last take.
+    std::vector<TriggerContact> TakeTriggerBegins();
     // The first stage of Step alone (poses, settings and bodies), for queries right after moving things.
     void SyncTransforms();
 
@@ -51,11 +61,13 @@ public:
     void Add(Rigidbody& body);
     void Remove(Rigidbody& body);
 
-    struct Impl;
-
 private:
     Engine* engine_;
-    std::unique_ptr<Impl> impl_;
+    // Declared in dependency order: the sync goes first, taking its proxies out of the others.
+    std::unique_ptr<QueryTree> tree_;
+    std::unique_ptr<DynamicsBridge> bridge_;
+    std::unique_ptr<ContactTracker> contacts_;
+    std::unique_ptr<ProxySync> sync_;
 };
 
 }  // namespace yf

@@ -46,7 +46,8 @@ public:
     void Reflect(Reflector& r) override;
 
 private:
-    friend class PhysicsWorld;
+    friend class ProxySync;
+    friend class DynamicsBridge;
 
     Vector3 velocity_;
     Vector3 angularVelocity_;

@@ -1,5 +1,9 @@
 list(APPEND YF_PLATFORM_SOURCES
   src/platform/physics/PhysicsWorld.cpp
+  src/platform/physics/ProxySync.cpp
+  src/platform/physics/QueryTree.cpp
+  src/platform/physics/ContactTracker.cpp
+  src/platform/physics/DynamicsBridge.cpp
   src/platform/physics/PhysicsComponents.cpp
   src/platform/physics/Physics.cpp
   src/platform/physics/ColliderGeometry.cpp

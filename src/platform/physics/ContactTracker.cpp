@@ -1,0 +1,70 @@
+#include "platform/physics/ContactTracker.h"
+
+#include <BulletCollision/CollisionShapes/btConvexShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
+#include <algorithm>
+
+#include "platform/physics/BulletConvert.h"
+#include "platform/physics/PhysicsProxies.h"
+#include "platform/physics/QueryTree.h"
+#include "platform/scene/GameObject.h"
+
+namespace yf {
+
+namespace {
+
+bool Overlap(const ColliderProxy& a, const ColliderProxy& b) {
+    bool overlap;
+    if (ExactOverlap(a.geom, b.geom, overlap)) return overlap;
+    // A box and a capsule: GJK on the shapes' cores; each core plus its margin is the shape
+    // (so box edges are rounded by Bullet's small margin).
+    btGjkEpaSolver2::sResults r;
+    btVector3 guess = ToBt(b.geom.center - a.geom.center);
+    if (guess.fuzzyZero()) guess = btVector3(1, 0, 0);
+    if (!btGjkEpaSolver2::Distance(a.shape.get(), PoseOf(a.geom), b.shape.get(), PoseOf(b.geom), guess, r))
+        return true;
+    return r.distance < a.shape->getMargin() + b.shape->getMargin();
+}
+
+ObjectHandle BodyObject(const ColliderProxy& p) {
+    return p.body && p.body->object != p.object ? p.body->object->handle() : ObjectHandle{};
+}
+
+}  // namespace
+
+void ContactTracker::Update(const std::vector<std::unique_ptr<ColliderProxy>>& colliders, QueryTree& tree) {
+    current_.clear();
+    for (auto& tp : colliders) {
+        ColliderProxy& t = *tp;
+        if (!t.collider || !t.live || !t.trigger) continue;
+        for (ColliderProxy* c : tree.Query(t.bounds)) {
+            if (c == &t || !c->live) continue;
+            if (c->trigger && c->id < t.id) continue;  // found from the other trigger
+            if (!t.body && !c->body) continue;
+            if (t.body && t.body == c->body) continue;
+            if (!t.bounds.Overlaps(c->bounds) || !Overlap(t, *c)) continue;
+            const ColliderProxy& lo = t.id < c->id ? t : *c;
+            const ColliderProxy& hi = t.id < c->id ? *c : t;
+            current_.push_back(
+                {{lo.id, hi.id}, {lo.object->handle(), BodyObject(lo), hi.object->handle(), BodyObject(hi)}});
+        }
+    }
+    std::sort(current_.begin(), current_.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
+    begun_.clear();
+    std::vector<PairKey> now;
+    now.reserve(current_.size());
+    for (const Contact& c : current_) {
+        now.push_back(c.key);
+        if (!std::binary_search(overlapping_.begin(), overlapping_.end(), c.key)) begun_.push_back(c.handles);
+    }
+    overlapping_.swap(now);
+}
+
+std::vector<TriggerContact> ContactTracker::TakeBegun() {
+    std::vector<TriggerContact> out;
+    out.swap(begun_);
+    return out;
+}
+
+}  // namespace yf

@@ -1,0 +1,39 @@
+#pragma once
+
+// Private to the physics layer: finds the trigger contacts of a step and keeps those that began.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/TriggerContact.h"
+
+namespace yf {
+
+struct ColliderProxy;
+class QueryTree;
+
+class ContactTracker {
+public:
+    // Finds every current trigger contact among the colliders (narrow phase confirmed) and keeps
+    // those not current in the previous call, ordered by collider registration.
+    void Update(const std::vector<std::unique_ptr<ColliderProxy>>& colliders, QueryTree& tree);
+    // The contacts that began since the last take.
+    std::vector<TriggerContact> TakeBegun();
+
+private:
+    struct PairKey {
+        uint64_t lo, hi;
+        auto operator<=>(const PairKey&) const = default;
+    };
+    struct Contact {
+        PairKey key;
+        TriggerContact handles;
+    };
+
+    std::vector<PairKey> overlapping_;
+    std::vector<Contact> current_;
+    std::vector<TriggerContact> begun_;
+};
+
+}  // namespace yf

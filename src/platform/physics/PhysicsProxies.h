@@ -1,0 +1,69 @@
+#pragma once
+
+// Private to the physics layer: what the world keeps per registered body and collider.
+
+#include <cstdint>
+#include <memory>
+
+#include <LinearMath/btVector3.h>
+
+#include "platform/math/Quaternion.h"
+#include "platform/math/Vector3.h"
+#include "platform/physics/ColliderGeometry.h"
+
+class btRigidBody;
+class btCompoundShape;
+class btConvexShape;
+class btCollisionObject;
+struct btDbvtNode;
+
+namespace yf {
+
+class Rigidbody;
+class Collider;
+class GameObject;
+
+struct BodyProxy {
+    BodyProxy();
+    ~BodyProxy();
+
+    uint64_t id = 0;
+    Rigidbody* body = nullptr;  // null once removed
+    GameObject* object = nullptr;
+    bool dynamic = false;
+    bool dirty = true;
+    float mass = 1;
+    bool useGravity = true;
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCompoundShape> compound;
+    bool inWorld = false;
+    // Centre of mass relative to the object's origin, in the object's rotated frame.
+    Vector3 com;
+    btVector3 inertia{1, 1, 1};
+    // The pose last written to the object, to notice when the game moves it.
+    Vector3 writtenPosition;
+    Quaternion writtenRotation;
+};
+
+struct ColliderProxy {
+    enum class Role { None, Fixed, Part };
+
+    ColliderProxy();
+    ~ColliderProxy();
+
+    uint64_t id = 0;
+    Collider* collider = nullptr;  // null once removed
+    GameObject* object = nullptr;
+    bool live = false;  // enabled and active: in the query tree
+    bool trigger = false;
+    BodyProxy* body = nullptr;
+    Role role = Role::None;
+    ColliderGeometry geom;
+    Aabb bounds;
+    btDbvtNode* leaf = nullptr;
+    std::unique_ptr<btConvexShape> shape;
+    std::unique_ptr<btCollisionObject> fixed;
+    bool fixedInWorld = false;
+};
+
+}  // namespace yf

@@ -1,0 +1,235 @@
+#include "platform/physics/ProxySync.h"
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/DynamicsBridge.h"
+#include "platform/physics/PhysicsProxies.h"
+#include "platform/physics/QueryTree.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/scene/GameObject.h"
+
+namespace yf {
+
+BodyProxy::BodyProxy() = default;
+BodyProxy::~BodyProxy() = default;
+ColliderProxy::ColliderProxy() = default;
+ColliderProxy::~ColliderProxy() = default;
+
+ProxySync::ProxySync(PhysicsWorld& world, QueryTree& tree, DynamicsBridge& bridge)
+    : world_(&world), tree_(&tree), bridge_(&bridge) {}
+
+ProxySync::~ProxySync() {
+    for (auto& c : colliders_) {
+        bridge_->RemoveFixed(*c);
+        if (c->collider) {
+            c->collider->world_ = nullptr;
+            c->collider->proxy_ = nullptr;
+        }
+    }
+    for (auto& b : bodies_) {
+        bridge_->RemoveBody(*b);
+        if (b->body) {
+            b->body->world_ = nullptr;
+            b->body->proxy_ = nullptr;
+        }
+    }
+    colliders_.clear();
+    bodies_.clear();
+}
+
+size_t ProxySync::colliderCount() const {
+    return std::count_if(colliders_.begin(), colliders_.end(), [](auto& c) { return c->collider != nullptr; });
+}
+
+size_t ProxySync::bodyCount() const {
+    return std::count_if(bodies_.begin(), bodies_.end(), [](auto& b) { return b->body != nullptr; });
+}
+
+// The nearest registered body on the object or its ancestors, and whether the whole chain is
+// active.
+BodyProxy* ProxySync::FindBody(const GameObject& o, bool& active) const {
+    BodyProxy* found = nullptr;
+    active = true;
+    for (const Transform* t = &o.transform(); t; t = t->parent()) {
+        const GameObject& g = t->gameObject();
+        if (!g.activeSelf()) active = false;
+        if (!found && !bodyByObject_.empty()) {
+            auto it = bodyByObject_.find(&g);
+            if (it != bodyByObject_.end()) found = it->second;
+        }
+    }
+    return found;
+}
+
+// Reads the collider's switches, body, settings and pose, and updates the query tree, its
+// obstacle in Bullet and, through the dirty flag, the compound of the body it is part of.
+void ProxySync::Refresh(ColliderProxy& p) {
+    using Role = ColliderProxy::Role;
+    Collider& c = *p.collider;
+    BodyProxy* oldBody = p.body;
+    Role oldRole = p.role;
+    bool active;
+    p.body = FindBody(*p.object, active);
+    p.live = active && c.enabled();
+    p.trigger = c.isTrigger;
+    bool moved = false;
+    ColliderGeometry g;
+    if (p.live) {
+        g = MakeGeometry(c);
+        p.live = InPhysicsRange(g);
+    }
+    if (p.live) {
+        bool reshaped = !p.shape || !g.SameShape(p.geom);
+        moved = reshaped || !g.SamePose(p.geom) || !p.leaf;
+        p.geom = g;
+        if (moved) p.bounds = BoundsOf(g);
+        if (reshaped) {
+            // A compound must never hold a shape that has gone.
+            if (oldRole == Role::Part && oldBody) {
+                if (oldBody->compound && p.shape) oldBody->compound->removeChildShape(p.shape.get());
+                oldBody->dirty = true;
+            }
+            p.shape = DynamicsBridge::MakeShape(g);
+            bridge_->ReshapeFixed(p);
+        }
+    }
+    tree_->Update(p, moved);
+
+    Role role = Role::None;
+    if (p.live && !p.trigger) role = p.body && p.body->dynamic ? Role::Part : Role::Fixed;
+    if (role != oldRole || (role == Role::Part && p.body != oldBody)) {
+        if (oldRole == Role::Part && oldBody) oldBody->dirty = true;
+        if (role == Role::Part) p.body->dirty = true;
+    }
+    p.role = role;
+    if (p.role == Role::Fixed && bridge_->active()) {
+        bridge_->PlaceFixed(p, moved);
+    } else if (p.fixedInWorld) {
+        bridge_->RemoveFixed(p);
+    }
+}
+
+void ProxySync::Compact() {
+    if (compactColliders_) {
+        std::erase_if(colliders_, [](const auto& c) { return c->collider == nullptr; });
+        compactColliders_ = false;
+    }
+    if (compactBodies_) {
+        std::erase_if(bodies_, [](const auto& b) { return b->body == nullptr; });
+        compactBodies_ = false;
+    }
+}
+
+void ProxySync::RefreshFresh() {
+    for (ColliderProxy* p : fresh_)
+        if (p->collider) Refresh(*p);
+    fresh_.clear();
+}
+
+void ProxySync::RefreshCarried() {
+    for (auto& c : colliders_)
+        if (c->live && c->body && c->body->dynamic) Refresh(*c);
+}
+
+void ProxySync::Sync(Vector3 gravity) {
+    fresh_.clear();
+    Compact();
+    bool anyDynamic = false;
+    for (auto& b : bodies_) {
+        Rigidbody& rb = *b->body;
+        bool dynamic = !rb.isKinematic && b->object->activeInHierarchy() &&
+                       InPhysicsRange(b->object->transform().position());
+        if (dynamic != b->dynamic) {
+            b->dynamic = dynamic;
+            b->dirty = true;
+        }
+        if (dynamic && (std::max(rb.mass, 1e-6f) != b->mass || rb.useGravity != b->useGravity)) b->dirty = true;
+        anyDynamic = anyDynamic || dynamic;
+    }
+    if (anyDynamic) bridge_->Ensure(gravity);
+    for (auto& c : colliders_) Refresh(*c);
+    for (auto& b : bodies_) {
+        if (b->dirty) {
+            bridge_->RebuildBody(*b, colliders_);
+        } else if (b->dynamic) {
+            // The game moved the object of a dynamic body: the body jumps there.
+            bridge_->FollowObject(*b);
+        }
+    }
+    tree_->Optimize();
+}
+
+void ProxySync::Add(Collider& collider) {
+    if (collider.proxy_) return;
+    auto proxy = std::make_unique<ColliderProxy>();
+    proxy->id = nextId_++;
+    proxy->collider = &collider;
+    proxy->object = &collider.gameObject();
+    collider.world_ = world_;
+    collider.proxy_ = proxy.get();
+    ColliderProxy& p = *proxy;
+    colliders_.push_back(std::move(proxy));
+    fresh_.push_back(&p);
+}
+
+void ProxySync::Remove(Collider& collider) {
+    ColliderProxy* p = collider.proxy_;
+    if (!p) return;
+    tree_->Remove(*p);
+    bridge_->RemoveFixed(*p);
+    if (p->role == ColliderProxy::Role::Part && p->body) {
+        // The compound must not keep a shape that is about to go.
+        if (p->body->compound) p->body->compound->removeChildShape(p->shape.get());
+        p->body->dirty = true;
+    }
+    p->collider = nullptr;
+    p->role = ColliderProxy::Role::None;
+    p->live = false;
+    compactColliders_ = true;
+    collider.world_ = nullptr;
+    collider.proxy_ = nullptr;
+}
+
+void ProxySync::Add(Rigidbody& body) {
+    if (body.proxy_) return;
+    auto proxy = std::make_unique<BodyProxy>();
+    proxy->id = nextId_++;
+    proxy->body = &body;
+    proxy->object = &body.gameObject();
+    body.world_ = world_;
+    body.proxy_ = proxy.get();
+    bodyByObject_.try_emplace(proxy->object, proxy.get());
+    bodies_.push_back(std::move(proxy));
+}
+
+void ProxySync::Remove(Rigidbody& body) {
+    BodyProxy* b = body.proxy_;
+    if (!b) return;
+    bridge_->RemoveBody(*b);
+    for (auto& c : colliders_) {
+        if (c->body != b) continue;
+        c->body = nullptr;
+        if (c->role == ColliderProxy::Role::Part) c->role = ColliderProxy::Role::None;
+    }
+    auto it = bodyByObject_.find(b->object);
+    if (it != bodyByObject_.end() && it->second == b) {
+        bodyByObject_.erase(it);
+        for (auto& other : bodies_)
+            if (other.get() != b && other->body && other->object == b->object) {
+                bodyByObject_.emplace(b->object, other.get());
+                break;
+            }
+    }
+    b->body = nullptr;
+    b->rb.reset();
+    b->compound.reset();
+    compactBodies_ = true;
+    body.world_ = nullptr;
+    body.proxy_ = nullptr;
+}
+
+}  // namespace yf

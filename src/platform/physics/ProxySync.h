@@ -1,0 +1,70 @@
+#pragma once
+
+// Private to the physics layer: the registered colliders and bodies, and the sync that reads
+// their components and objects into the query tree and the dynamics bridge.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/math/Vector3.h"
+
+namespace yf {
+
+class Collider;
+class Rigidbody;
+class GameObject;
+class PhysicsWorld;
+class QueryTree;
+class DynamicsBridge;
+struct BodyProxy;
+struct ColliderProxy;
+
+class ProxySync {
+public:
+    ProxySync(PhysicsWorld& world, QueryTree& tree, DynamicsBridge& bridge);
+    ~ProxySync();
+    ProxySync(const ProxySync&) = delete;
+    ProxySync& operator=(const ProxySync&) = delete;
+
+    void Add(Collider& collider);
+    void Remove(Collider& collider);
+    void Add(Rigidbody& body);
+    void Remove(Rigidbody& body);
+
+    // Every collider takes the pose and scale of its object, its settings and its switches;
+    // bodies pick up colliders added, removed or re-parented; dynamic bodies moved by the game
+    // jump there.
+    void Sync(Vector3 gravity);
+    // Colliders registered since the last sync, read before a query.
+    void RefreshFresh();
+    // Colliders carried by dynamic bodies follow their objects after a step.
+    void RefreshCarried();
+
+    const std::vector<std::unique_ptr<ColliderProxy>>& colliders() const { return colliders_; }
+    const std::vector<std::unique_ptr<BodyProxy>>& bodies() const { return bodies_; }
+    size_t colliderCount() const;
+    size_t bodyCount() const;
+
+private:
+    BodyProxy* FindBody(const GameObject& o, bool& active) const;
+    void Refresh(ColliderProxy& p);
+    void Compact();
+
+    PhysicsWorld* world_;
+    QueryTree* tree_;
+    DynamicsBridge* bridge_;
+    std::vector<std::unique_ptr<ColliderProxy>> colliders_;
+    std::vector<std::unique_ptr<BodyProxy>> bodies_;
+    std::unordered_map<const GameObject*, BodyProxy*> bodyByObject_;
+    uint64_t nextId_ = 1;
+    // Registered since the last sync; read before the next query or step, so that settings filled
+    // in right after AddComponent count.
+    std::vector<ColliderProxy*> fresh_;
+    bool compactColliders_ = false;
+    bool compactBodies_ = false;
+};
+
+}  // namespace yf

@@ -1,0 +1,111 @@
+#include "PhysicsFixture.h"
+#include "platform/physics/ContactTracker.h"
+#include "platform/physics/PhysicsProxies.h"
+#include "platform/physics/QueryTree.h"
+
+namespace yf::test {
+namespace {
+
+// Stepping the world alone collects the contacts that began; no component hears them until the
+// engine delivers them.
+TEST_F(PhysicsFixture, AWorldStepCollectsTriggerBeginsWithoutCallingHooks) {
+    GameObject& road = Box("Road", {0, 0, 0}, {4, 1, 4}, true);
+    Record(road);
+    GameObject& tank = KinematicBox("Tank", {0, 0, 0});
+    Record(tank);
+    ctx.scene().AwakeTree(road);
+
+    world().Step(ctx.engine.deltaTime());
+    std::vector<TriggerContact> begun = world().TakeTriggerBegins();
+    ASSERT_EQ(begun.size(), 1u);
+    EXPECT_EQ(begun[0].a, road.handle()) << "the earlier registered collider comes first";
+    EXPECT_EQ(begun[0].b, tank.handle());
+    EXPECT_TRUE(begun[0].aBody.IsEmpty() && begun[0].bBody.IsEmpty());
+    for (const std::string& e : log()) EXPECT_EQ(e.find(":Trigger:"), std::string::npos) << e;
+
+    EXPECT_TRUE(world().TakeTriggerBegins().empty()) << "a take empties the list";
+    world().Step(ctx.engine.deltaTime());
+    EXPECT_TRUE(world().TakeTriggerBegins().empty()) << "still overlapping is no new begin";
+}
+
+// Proxies made by hand: the tree and the tracker read only the proxies, not the components.
+struct Parts {
+    std::vector<std::unique_ptr<ColliderProxy>> colliders;
+    BodyProxy body;
+    QueryTree tree;
+
+    ColliderProxy& Sphere(GameObject& o, Vector3 centre, float radius, bool trigger, bool onBody) {
+        auto p = std::make_unique<ColliderProxy>();
+        p->id = colliders.size() + 1;
+        p->object = &o;
+        // Only its presence is read here (a removed collider leaves a null).
+        p->collider = &o.AddComponent<SphereCollider>();
+        p->live = true;
+        p->trigger = trigger;
+        p->body = onBody ? &body : nullptr;
+        p->geom.shape = Collider::Shape::Sphere;
+        p->geom.center = centre;
+        p->geom.radius = radius;
+        p->bounds = BoundsOf(p->geom);
+        tree.Update(*p, true);
+        colliders.push_back(std::move(p));
+        return *colliders.back();
+    }
+    void Move(ColliderProxy& p, Vector3 centre) {
+        p.geom.center = centre;
+        p.bounds = BoundsOf(p.geom);
+        tree.Update(p, true);
+    }
+    ~Parts() {
+        for (auto& c : colliders) tree.Remove(*c);
+    }
+};
+
+TEST(QueryTree, ABoxQueryFindsTheLeavesItMeetsAndNotRemovedOnes) {
+    SceneTestContext ctx;
+    Parts parts;
+    ColliderProxy& a = parts.Sphere(ctx.Make("A"), {0, 0, 0}, 1, false, false);
+    ColliderProxy& b = parts.Sphere(ctx.Make("B"), {10, 0, 0}, 1, false, false);
+    auto found = parts.tree.Query({{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}});
+    EXPECT_EQ(found, (std::vector<ColliderProxy*>{&a}));
+    found = parts.tree.Query({{-2, -2, -2}, {12, 2, 2}});
+    EXPECT_EQ(found.size(), 2u);
+    parts.tree.Remove(b);
+    EXPECT_EQ(parts.tree.Query({{-2, -2, -2}, {12, 2, 2}}), (std::vector<ColliderProxy*>{&a}));
+}
+
+TEST(ContactTracker, ReportsABeginOncePerOverlapAndAgainAfterSeparating) {
+    SceneTestContext ctx;
+    Parts parts;
+    GameObject& trigger = ctx.Make("Trigger");
+    GameObject& tank = ctx.Make("Tank");
+    GameObject& wall = ctx.Make("Wall");
+    parts.Sphere(trigger, {0, 0, 0}, 1, true, false);
+    ColliderProxy& moving = parts.Sphere(tank, {5, 0, 0}, 1, false, true);
+    parts.Sphere(wall, {0.5f, 0, 0}, 1, false, false);  // static: never touches a static trigger
+    parts.body.object = &tank;
+
+    ContactTracker tracker;
+    tracker.Update(parts.colliders, parts.tree);
+    EXPECT_TRUE(tracker.TakeBegun().empty());
+
+    parts.Move(moving, {1.5f, 0, 0});
+    tracker.Update(parts.colliders, parts.tree);
+    auto begun = tracker.TakeBegun();
+    ASSERT_EQ(begun.size(), 1u);
+    EXPECT_EQ(begun[0].a, trigger.handle());
+    EXPECT_EQ(begun[0].b, tank.handle());
+    EXPECT_TRUE(begun[0].bBody.IsEmpty()) << "the body sits on the collider's own object";
+
+    tracker.Update(parts.colliders, parts.tree);
+    EXPECT_TRUE(tracker.TakeBegun().empty());
+
+    parts.Move(moving, {5, 0, 0});
+    tracker.Update(parts.colliders, parts.tree);
+    parts.Move(moving, {0, 0, 0});
+    tracker.Update(parts.colliders, parts.tree);
+    EXPECT_EQ(tracker.TakeBegun().size(), 1u);
+}
+
+}  // namespace
+}  // namespace yf::test
