@@ -49,10 +49,12 @@ void Soldier::Awake() {
     path = level ? level->path : Ref<Path>{};
     if (PathFollower* f = pathFollower.Get()) f->SetPath(path);
 
-    // A soldier starts at the end of the path and walks towards its start.
+    // A soldier starts at the end of the path and walks towards its start. It is placed there now:
+    // a unit held in its first frame takes no step that would place it.
     Path* p = path.Get();
     totalDistance = p ? p->length() : 0.0f;
     currentDistance = totalDistance;
+    if (PathFollower* f = pathFollower.Get()) f->SetDistance(currentDistance);
 
     // The draw is made even without an animator, so the run's random sequence does not depend on it.
     const float phase = Engine::Current().random().Range(0.0f, 1.0f);
@@ -72,9 +74,13 @@ void Soldier::MoveEnabled(bool isEnabled) {
 }
 
 void Soldier::SetOffset(Vector3 offset) {
-    // World z spreads the soldier across the path, world x along it; y has no use on a road.
-    if (PathFollower* f = pathFollower.Get()) f->SetOffset({offset.z, 0.0f});
+    // World z spreads the soldier across the path, world x along it; y has no use on a road. The
+    // soldier takes its place in the formation at once, not at its first step.
     currentDistance += offset.x;
+    if (PathFollower* f = pathFollower.Get()) {
+        f->SetOffset({offset.z, 0.0f});
+        f->SetDistance(currentDistance);
+    }
 }
 
 void Soldier::TakeDamage(float damage) {

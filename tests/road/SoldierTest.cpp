@@ -87,6 +87,25 @@ TEST(SoldierUnit, FormationSlotsOffsetAlongAndAcrossThePath) {
     EXPECT_EQ(road.rc->roadSoldierUnits()[0].Get(), &unit);
 }
 
+TEST(SoldierUnit, SoldiersStandInFormationFromTheirFirstFrameThoughHeld) {
+    RoadScene road;
+    // A unit just ahead holds the new one by the spacing rule in its first frame, so no soldier
+    // takes a step that could place it.
+    road.UnitAt(126);
+    const std::vector<Vector3> slots{{-3, 0, 0}, {0, 0, 2}, {-1.5f, 0, -1}};
+    SoldierUnit& unit = road.Unit(UnitTemplate({.walkSpeed = 2}, slots));
+    for (const Ref<Soldier>& s : unit.soldierList())
+        ExpectNear(s->transform().position(), {road.length(), 0, 0}, 1e-4f, "on the path's end at creation");
+    road.ctx.StepFrames(1);
+    ASSERT_FALSE(RoadScene::Walking(unit));
+    // The path runs along +x, so its right is world -z; the soldiers face the way they walk.
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const Transform& t = unit.soldierList()[i]->transform();
+        ExpectNear(t.position(), {road.length() + slots[i].x, 0, -slots[i].z}, 1e-4f, "slot " + std::to_string(i));
+        ExpectNear(t.forward(), Vector3::left(), 1e-5f, "slot " + std::to_string(i));
+    }
+}
+
 TEST(SoldierUnit, DistanceAndMiddleFollowTheLivingSoldiers) {
     RoadScene road;
     // The path runs along +x, so its right is world -z: a sideways offset of 3 is z = -3.
