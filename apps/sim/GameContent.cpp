@@ -1,7 +1,8 @@
 #include "sim/GameContent.h"
 
 #include "sim/Hash.h"
-#include "core/GameComponents.h"
+#include "game/GameTypes.h"
+#include "platform/engine/EngineTypes.h"
 #include "level/LevelController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -27,7 +28,8 @@ std::string ContentHash(const FileSource& files) {
 
 GameContent LoadGameContent(const std::string& dir) {
     ComponentRegistry registry;
-    RegisterGameComponents(registry);
+    RegisterEngineTypes(registry);
+    RegisterGameTypes(registry);
     GameContent content;
     if (dir.empty()) {
         content.source = "built-in";

@@ -1,5 +1,4 @@
 list(APPEND YF_GAME_SOURCES
-  src/aids/AidsComponents.cpp
   src/aids/Grid.cpp
   src/aids/GridManager.cpp
   src/aids/SizeElement.cpp

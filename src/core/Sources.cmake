@@ -1,6 +1,4 @@
 list(APPEND YF_GAME_SOURCES
-  src/core/GameComponents.cpp
-  src/core/CoreComponents.cpp
   src/core/GameStatus.cpp
   src/core/GameManager.cpp
   src/core/UIManager.cpp

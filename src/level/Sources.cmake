@@ -1,5 +1,4 @@
 list(APPEND YF_GAME_SOURCES
-  src/level/LevelComponents.cpp
   src/level/Level.cpp
   src/level/LevelEndController.cpp
   src/level/LevelController.cpp

@@ -1,5 +1,4 @@
 list(APPEND YF_GAME_SOURCES
-  src/road/RoadComponents.cpp
   src/road/RoadController.cpp
   src/road/SoldierUnit.cpp
   src/road/Soldier.cpp

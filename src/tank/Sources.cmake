@@ -1,5 +1,4 @@
 list(APPEND YF_GAME_SOURCES
-  src/tank/TankComponents.cpp
   src/tank/TankController.cpp
   src/tank/TankFightController.cpp
   src/tank/RaycastCalculate.cpp

@@ -3,7 +3,8 @@
 #include "LevelScene.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/MemorySource.h"
-#include "core/GameComponents.h"
+#include "game/GameTypes.h"
+#include "platform/engine/EngineTypes.h"
 
 namespace yf::test {
 namespace {
@@ -152,7 +153,8 @@ TEST(LevelContent, AnEmptyLevelListIsRejected) {
         {"scenes/Main.json", R"({"objects": [{"name": "Levels", "components": [{"type": "LevelController", "levels": []}]}]})"},
     });
     ComponentRegistry registry;
-    RegisterGameComponents(registry);
+    RegisterEngineTypes(registry);
+    RegisterGameTypes(registry);
     std::vector<ContentError> errors;
     EXPECT_FALSE(ContentLibrary::Load(files, registry, errors));
     ASSERT_EQ(errors.size(), 1u);
@@ -172,7 +174,8 @@ TEST(LevelContent, ARoadWithoutLengthIsRejected) {
          "a path needs two different control points: all 3 lie at one point, so it has no length"},
     };
     ComponentRegistry registry;
-    RegisterGameComponents(registry);
+    RegisterEngineTypes(registry);
+    RegisterGameTypes(registry);
     for (const Case& c : cases) {
         MemorySource files("content", {
             {"game.json", R"({"scenes": ["Main"]})"},

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/GameComponents.h"
+#include "game/GameTypes.h"
+#include "platform/engine/EngineTypes.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/content/EmbeddedContent.h"
 
@@ -11,7 +12,8 @@ namespace yf::test {
 
 ::testing::AssertionResult LoadShippedContent(std::optional<ContentLibrary>& library) {
     ComponentRegistry registry;
-    RegisterGameComponents(registry);
+    RegisterEngineTypes(registry);
+    RegisterGameTypes(registry);
     std::vector<ContentError> errors;
     library = ContentLibrary::Load(EmbeddedContent(), registry, errors);
     if (library && errors.empty()) return ::testing::AssertionSuccess();

@@ -3,5 +3,4 @@ list(APPEND YF_PLATFORM_SOURCES
   src/platform/path/Path.cpp
   src/platform/path/PathFollower.cpp
   src/platform/path/PathProjector.cpp
-  src/platform/path/PathComponents.cpp
 )

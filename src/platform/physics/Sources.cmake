@@ -4,7 +4,6 @@ list(APPEND YF_PLATFORM_SOURCES
   src/platform/physics/QueryTree.cpp
   src/platform/physics/ContactTracker.cpp
   src/platform/physics/DynamicsBridge.cpp
-  src/platform/physics/PhysicsComponents.cpp
   src/platform/physics/Physics.cpp
   src/platform/physics/ColliderGeometry.cpp
   src/platform/physics/Collider.cpp

@@ -1,5 +1,4 @@
 list(APPEND YF_PLATFORM_SOURCES
-  src/platform/render/RenderComponents.cpp
   src/platform/render/Material.cpp
   src/platform/render/MaterialLibrary.cpp
   src/platform/render/MeshRenderer.cpp

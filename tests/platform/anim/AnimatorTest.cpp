@@ -6,7 +6,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/MemorySource.h"
-#include "platform/render/RenderComponents.h"
+#include "platform/engine/EngineTypes.h"
 #include "platform/scene/CodeTemplate.h"
 
 namespace yf::test {
@@ -205,7 +205,7 @@ TEST_F(AnimatorTest, ContentFillsTheControllerAndNamesItsProblems) {
         scene.replace(scene.find("TRIGGER"), 7, trigger);
         MemorySource files("content", {{"game.json", R"({"scenes": ["Main"]})"}, {"scenes/Main.json", scene}});
         ComponentRegistry registry;
-        RegisterRenderComponents(registry);
+        RegisterEngineTypes(registry);
         return ContentLibrary::Load(files, registry, errors);
     };
     std::vector<ContentError> errors;

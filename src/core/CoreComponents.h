@@ -1,9 +1,0 @@
-#pragma once
-
-namespace yf {
-
-class ComponentRegistry;
-
-void RegisterCoreComponents(ComponentRegistry& registry);
-
-}  // namespace yf

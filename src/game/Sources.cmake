@@ -1,0 +1,3 @@
+list(APPEND YF_GAME_SOURCES
+  src/game/GameTypes.cpp
+)

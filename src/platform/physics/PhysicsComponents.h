@@ -1,9 +1,0 @@
-#pragma once
-
-namespace yf {
-
-class ComponentRegistry;
-
-void RegisterPhysicsComponents(ComponentRegistry& registry);
-
-}  // namespace yf
