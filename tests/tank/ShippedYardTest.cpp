@@ -92,8 +92,8 @@ TEST_F(ShippedYardTest, EveryYardTankIsWellFormed) {
             EXPECT_LT(tank->distance, 20) << "the projector follows the level's own road";
 
             const TrackBelt& belt = *o.GetComponent<TrackBelt>();
-            EXPECT_EQ(belt.leftTrackBelts.size(), 6u);
-            EXPECT_EQ(belt.rightTrackBelts.size(), 6u);
+            EXPECT_EQ(belt.leftTrackBelts.size(), 8u) << "the tread plates, and none of the decoration";
+            EXPECT_EQ(belt.rightTrackBelts.size(), 8u);
             const TankTrackMovement* tracks = o.GetComponentInChildren<TankTrackMovement>();
             ASSERT_NE(tracks, nullptr);
             ASSERT_TRUE(tracks->meshRenderer);
