@@ -20,6 +20,8 @@ using Outcome = LookResult::Outcome;
 
 // Without a level sequence there is nothing to play; this long is enough to be sure.
 constexpr double kNoLevelsAfter = 10.0;
+// Game time a run may spend outside its levels: in the menu and between levels.
+constexpr double kMenuSeconds = 60.0;
 
 std::string Seconds(double s) {
     char buf[32];
@@ -106,6 +108,16 @@ void Autoplayer::AfterFrame(SimRunner& runner, const GameSnapshot& game) {
 void Autoplayer::Track(SimRunner& runner, const GameSnapshot& game) {
     const double now = runner.engine().time();
     const LevelView& level = game.level;
+    // However the content goes (a level that never starts, a menu without a start button), the
+    // run ends: counted from its first frame, each level it plays may take its own limit, and
+    // the menu and the hand-overs between levels a minute in all.
+    const int planned = target_ > 0 ? target_ : std::max(1, settings_.levels);
+    const double runLimit = settings_.secondsPerLevel * planned + kMenuSeconds;
+    if (!finished_ && now >= runLimit) {
+        runner.Message(Where(runner) + ": the run is not done after " + Seconds(runLimit) + " of game time; stopping");
+        finished_ = "time limit";
+        return;
+    }
     if (!level.present) {
         if (now >= kNoLevelsAfter && !finished_) {
             runner.Message(Where(runner) + ": the scene has no level sequence; nothing to play");

@@ -51,6 +51,7 @@ public:
     void InputPhase(SimRunner& runner) override;
     std::optional<std::string> Finished() const override { return finished_; }
     std::optional<double> DefaultSeconds() const override { return std::nullopt; }
+    bool Succeeded() const override { return finished_ == "won"; }
     void AddToSummary(nlohmann::ordered_json& summary) const override;
 
     struct SwipeRecord {

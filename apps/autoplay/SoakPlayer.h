@@ -21,6 +21,7 @@ public:
     void InputPhase(SimRunner& runner) override { player_.InputPhase(runner); }
     std::optional<std::string> Finished() const override { return player_.Finished(); }
     std::optional<double> DefaultSeconds() const override { return player_.DefaultSeconds(); }
+    bool Succeeded() const override { return player_.Succeeded(); }
     void AddToSummary(nlohmann::ordered_json& summary) const override;
 
 private:

@@ -19,7 +19,12 @@ constexpr std::string_view kUsage =
     "  levels     autoplay every level of the content and list its figures\n"
     "  validate   check content and list every fault\n"
     "\n"
-    "yardfront COMMAND --help describes a command's flags.\n";
+    "yardfront COMMAND --help (or yardfront help COMMAND) describes a command's flags.\n"
+    "\n"
+    "exit status: 0 done as asked; 1 the run or check failed (content faults, a lost or unfinished\n"
+    "autoplay, a level not won, an unsolved --solve, a script line that failed, a replay that did\n"
+    "not repeat); 2 bad flags or input that cannot be used (unreadable or bad script or recording,\n"
+    "an output that cannot be written or that is also an input). See docs/sim.md.\n";
 
 }  // namespace
 

@@ -8,9 +8,11 @@ namespace yf::app {
 
 // Exit statuses of the program.
 constexpr int kExitOk = 0;
-// Content faults (validate, and sim or play before they run).
+// The run or check failed: content faults (validate, and sim or play before they run), a lost or
+// unfinished autoplay, an unsolved level, a script line that failed, a replay that did not repeat.
 constexpr int kExitContent = 1;
-// A bad command line or script.
+constexpr int kExitFailed = 1;
+// A bad command line, or input that cannot be read or used (a script, a recording, an output).
 constexpr int kExitUsage = 2;
 
 // Runs `yardfront ARGS...` (args without the program name) and returns the exit status. `in`

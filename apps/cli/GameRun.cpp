@@ -57,13 +57,32 @@ std::optional<RunFault> CheckStartLevel(const RunSetup& setup, const GameContent
 }
 
 // The engine with the run's analytics file and store, and the content in it.
-std::optional<RunFault> PrepareEngine(const RunSetup& setup, GameContent& content, Engine& engine, std::ostream& err) {
-    if (setup.analyticsPath && !engine.analytics().OpenFile(*setup.analyticsPath))
+std::optional<RunFault> PrepareEngine(const RunSetup& setup, GameContent& content, Engine& engine, std::ostream& out,
+                                      std::ostream& err) {
+    if (setup.analyticsPath && *setup.analyticsPath == "-")
+        engine.analytics().WriteTo(out);
+    else if (setup.analyticsPath && !engine.analytics().OpenFile(*setup.analyticsPath))
         return RunFault{kExitUsage, "--analytics: cannot write '" + *setup.analyticsPath + "'"};
     if (setup.storePath) {
-        // The store reports its own faults and falls back to memory: a bad file never stops a run.
-        auto report = [&err](const std::string& message) { err << message << '\n'; };
-        engine.SetStore(std::make_unique<SqliteIntStore>(*setup.storePath, report));
+        // The store reports its own faults and falls back to memory: a damaged file never stops a
+        // run. Another program's database is refused before the game touches it.
+        // What it says while opening waits, so that a refusal is told once.
+        struct Opening {
+            bool done = false;
+            std::vector<std::string> messages;
+        };
+        auto opening = std::make_shared<Opening>();
+        auto report = [&err, opening](const std::string& message) {
+            if (opening->done)
+                err << message << '\n';
+            else
+                opening->messages.push_back(message);
+        };
+        auto store = std::make_unique<SqliteIntStore>(*setup.storePath, report);
+        if (store->refused()) return RunFault{kExitUsage, "--store: " + *store->refused()};
+        opening->done = true;
+        for (const std::string& m : opening->messages) err << m << '\n';
+        engine.SetStore(std::move(store));
     }
     content.library->InstallInto(engine);
     return std::nullopt;
@@ -88,7 +107,7 @@ bool ReplayMatches(const RunSetup& setup, SimResult& result, std::ostream& err, 
     return matches;
 }
 
-bool WriteRecording(const RunSetup& setup, const GameContent& content, const SimResult& result) {
+bool WriteRecording(const RunSetup& setup, const GameContent& content, const SimResult& result, std::ostream& out) {
     Recording rec;
     rec.contentSource = content.source;
     rec.contentHash = content.hash;
@@ -100,7 +119,24 @@ bool WriteRecording(const RunSetup& setup, const GameContent& content, const Sim
     rec.frames = result.frames;
     rec.stoppedBy = result.stoppedBy;
     rec.stateHash = result.stateHash;
+    if (*setup.recordPath == "-") return static_cast<bool>((out << rec.ToText()).flush());
     return WriteFile(*setup.recordPath, rec.ToText());
+}
+
+// Why a run that went through did not do what it was asked; nothing when it did.
+std::optional<std::string> RunFailure(const RunSetup& setup, const SimResult& result) {
+    if (!result.failedLines.empty()) {
+        std::string lines;
+        for (int line : result.failedLines) lines += (lines.empty() ? "" : ", ") + std::to_string(line);
+        return "the script failed at " + std::string(result.failedLines.size() == 1 ? "line " : "lines ") + lines +
+               " of " + setup.config.scriptName;
+    }
+    if (!result.playerSucceeded) {
+        const bool solve = setup.autoplay && setup.autoplay->mode == AutoplaySettings::Mode::SOLVE;
+        return std::string(solve ? "the solver did not win the level" : "the autoplayer did not win") +
+               " (stopped by " + result.stoppedBy + ")";
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -127,26 +163,37 @@ RunOutput RunGame(RunSetup& setup, std::ostream& out, std::ostream& err, std::st
     if (auto fault = CheckStartLevel(setup, content)) return fail(*fault);
 
     Engine engine;
-    if (auto fault = PrepareEngine(setup, content, engine, err)) return fail(*fault);
-    std::unique_ptr<std::ofstream> trace;
-    if (setup.tracePath) {
-        trace = std::make_unique<std::ofstream>(*setup.tracePath, std::ios::binary | std::ios::trunc);
-        if (!*trace) return fail({kExitUsage, "--trace: cannot write '" + *setup.tracePath + "'"});
+    if (auto fault = PrepareEngine(setup, content, engine, out, err)) return fail(*fault);
+    // One output may take standard output; the summary then goes to standard error.
+    std::ostream& summaryOut = setup.anyOutputToStdout() ? err : out;
+    std::unique_ptr<std::ofstream> traceFile;
+    std::ostream* trace = nullptr;
+    if (setup.tracePath && *setup.tracePath == "-") {
+        trace = &out;
+    } else if (setup.tracePath) {
+        traceFile = std::make_unique<std::ofstream>(*setup.tracePath, std::ios::binary | std::ios::trunc);
+        if (!*traceFile) return fail({kExitUsage, "--trace: cannot write '" + *setup.tracePath + "'"});
+        trace = traceFile.get();
     }
 
     std::unique_ptr<SimPlayer> player = MakePlayer(setup);
-    std::ostringstream discard;
-    std::ostream& messages = setup.quiet ? static_cast<std::ostream&>(discard) : err;
-    SimRunner runner(engine, std::move(setup.script), setup.config, messages, trace.get(), player.get());
+    // A stream without a buffer drops what it is given, so a long quiet run keeps nothing.
+    std::ostream discard(nullptr);
+    std::ostream& messages = setup.quiet ? discard : err;
+    SimRunner runner(engine, std::move(setup.script), setup.config, messages, trace, player.get());
     SimResult result = runner.Run();
 
     const bool diverged = setup.replay && !ReplayMatches(setup, result, err, command);
-    if (printSummary) out << JsonLine(SummaryJson(result)) << '\n';
     if (trace && !trace->flush()) return fail({kExitUsage, "--trace: writing '" + *setup.tracePath + "' failed"});
-    if (setup.recordPath && !WriteRecording(setup, content, result))
+    if (!engine.analytics().writeOk())
+        return fail({kExitUsage, "--analytics: writing '" + *setup.analyticsPath + "' failed"});
+    if (setup.recordPath && !WriteRecording(setup, content, result, out))
         return fail({kExitUsage, "--record: writing '" + *setup.recordPath + "' failed"});
+    if (printSummary) summaryOut << JsonLine(SummaryJson(result)) << '\n';
+    std::optional<std::string> failure = RunFailure(setup, result);
+    if (failure && printSummary) err << "yardfront " << command << ": " << *failure << '\n';
     output.result = std::move(result);
-    if (diverged) output.status = kExitContent;
+    if (diverged || failure) output.status = kExitFailed;
     return output;
 }
 

@@ -2,6 +2,7 @@
 #include <iomanip>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "cli/Commands.h"
 #include "cli/GameRun.h"
@@ -96,14 +97,17 @@ int LevelsCommand(std::span<const std::string> args, std::ostream& out, std::ost
     }
 
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    std::vector<int> notWon;
     for (int i = 0; i < count; ++i) {
         RunSetup setup = base;
         setup.config.startLevel = i;
         setup.autoplay = autoplay;
         std::ostringstream none;
         RunOutput run = RunGame(setup, none, err, "levels", false);
-        if (run.status != kExitOk || !run.result) return run.status;
+        // A level the autoplayer did not win is a row of the table and a failed check.
+        if (!run.result) return run.status;
         rows.push_back(LevelRow(i, *run.result));
+        if (!rows.back()["won"].get<bool>()) notWon.push_back(i);
     }
     if (markdown) {
         PrintMarkdown(rows, out);
@@ -112,7 +116,12 @@ int LevelsCommand(std::span<const std::string> args, std::ostream& out, std::ost
         j["levels"] = std::move(rows);
         out << JsonLine(j) << '\n';
     }
-    return kExitOk;
+    if (notWon.empty()) return kExitOk;
+    std::string list;
+    for (int i : notWon) list += (list.empty() ? "" : ", ") + std::to_string(i);
+    err << "yardfront levels: the autoplayer did not win " << (notWon.size() == 1 ? "level " : "levels ") << list
+        << '\n';
+    return kExitFailed;
 }
 
 }  // namespace yf::app

@@ -40,6 +40,7 @@ int PlayCommand(std::span<const std::string> args, std::ostream& out, std::ostre
         ReadCommonFlags(flags, setup);
         autoplay.look = ReadLookFlags(flags);
         if (const std::string* v = flags.Value("--levels")) autoplay.levels = ParseCount("--levels", *v, 1, 100000);
+        CheckOutputs(setup);
     } catch (const UsageError& e) {
         return Usage("play", e, err);
     }

@@ -64,8 +64,75 @@ Recording LoadRecording(const std::string& path, std::istream& in, std::string* 
 }
 
 void CheckWritable(std::string_view flag, const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+        throw UsageError(std::string(flag) + ": cannot write '" + path + "': there is no folder '" + folder.string() +
+                         "'");
+    if (std::filesystem::is_directory(path, ec)) throw UsageError(std::string(flag) + ": '" + path + "' is a folder");
     std::ofstream probe(path, std::ios::binary | std::ios::app);
     if (!probe) throw UsageError(std::string(flag) + ": cannot write '" + path + "'");
+}
+
+bool RunSetup::anyOutputToStdout() const {
+    for (const auto* p : {&tracePath, &analyticsPath, &recordPath})
+        if (*p && **p == "-") return true;
+    return false;
+}
+
+namespace {
+
+// The same file, through links, relative paths or "..": two existing paths by their inode, else
+// by the resolved path.
+bool SameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;
+    fs::path ra = fs::weakly_canonical(fs::absolute(a, ec), ec);
+    fs::path rb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    return !ra.empty() && ra == rb;
+}
+
+}  // namespace
+
+void CheckOutputs(const RunSetup& setup) {
+    std::vector<std::pair<std::string, std::string>> outputs;
+    for (auto [flag, path] : {std::pair{"--trace", &setup.tracePath}, std::pair{"--analytics", &setup.analyticsPath},
+                              std::pair{"--record", &setup.recordPath}, std::pair{"--store", &setup.storePath}})
+        if (*path && !(*path)->empty()) outputs.emplace_back(flag, **path);
+    std::string toStdout;
+    for (const auto& [flag, path] : outputs) {
+        if (path != "-") continue;
+        if (flag == "--store") throw UsageError("--store: '-' cannot be standard output (the store is a database file)");
+        if (!toStdout.empty())
+            throw UsageError(toStdout + " - and " + flag + " - both name standard output (at most one output may)");
+        toStdout = flag;
+    }
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const auto& [flag, path] = outputs[i];
+        if (path == "-") continue;
+        for (const auto& [inFlag, inPath] : setup.inputFiles)
+            if (inPath != "-" && SameFile(path, inPath))
+                throw UsageError(flag + " " + path + " is the file that " + inFlag + " reads (" + inPath +
+                                 "); writing it would lose it");
+        for (size_t k = 0; k < i; ++k)
+            if (outputs[k].second != "-" && SameFile(path, outputs[k].second))
+                throw UsageError(flag + " " + path + " and " + outputs[k].first + " " + outputs[k].second +
+                                 " are the same file; one would overwrite the other");
+    }
+    for (const auto& [flag, path] : outputs) {
+        if (path == "-") continue;
+        if (flag != "--store") {
+            CheckWritable(flag, path);
+            continue;
+        }
+        // The store never makes folders for a path it was given, as no other output does.
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+            throw UsageError("--store: there is no folder '" + folder.string() + "' for '" + path + "'");
+        if (std::filesystem::is_directory(path, ec)) throw UsageError("--store: '" + path + "' is a folder");
+    }
 }
 
 int ParseCount(std::string_view flag, const std::string& text, uint64_t min, uint64_t max) {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "autoplay/Autoplayer.h"
 #include "cli/Flags.h"
@@ -35,6 +37,11 @@ struct RunSetup {
     bool soak = false;
     std::optional<Recording> replay;
     std::string replayPath;
+    // Files the run reads, as (flag, path), so that no output is written over one.
+    std::vector<std::pair<std::string, std::string>> inputFiles;
+
+    // "-" as an output: that output goes to standard output, and the summary to standard error.
+    bool anyOutputToStdout() const;
 };
 
 // The whole text of an input file, or of `in` for "-"; `name` is set to what messages call it.
@@ -44,8 +51,12 @@ Script LoadScript(const std::string& path, std::istream& in, std::string* name);
 Recording LoadRecording(const std::string& path, std::istream& in, std::string* name);
 
 // Output files are checked with the flags but emptied only when the run starts, so a run that
-// stops on bad content leaves an earlier trace as it was.
+// stops on bad content leaves an earlier trace as it was. A missing folder is named.
 void CheckWritable(std::string_view flag, const std::string& path);
+// The run's outputs (trace, analytics, record, store) before anything is written: none may be an
+// input or another output (compared after resolving links), at most one may be "-", the store
+// cannot be "-" and its folder must exist; each is then checked writable.
+void CheckOutputs(const RunSetup& setup);
 
 // A whole number within [min, max].
 int ParseCount(std::string_view flag, const std::string& text, uint64_t min, uint64_t max);

@@ -17,9 +17,9 @@ constexpr std::array<FlagSpec, 22> kSimFlags = {{
     {"--seconds", "S", "stop after S seconds of game time (default: the script's quit, else 60)"},
     {"--until", "COND", "stop early: lost, won:N, status:NAME, level:N or panel:NAME"},
     {"--level", "N", "play template N of the level list first (default 0)"},
-    {"--trace", "FILE", "write a JSON line per frame and per event"},
+    {"--trace", "FILE", "write a JSON line per frame and per event; - writes standard output"},
     {"--trace-changes", "", "write a frame line only when it differs from the one before"},
-    {"--record", "FILE", "write the run's seed, frame duration, content and input, for --replay"},
+    {"--record", "FILE", "write the run's seed, frame duration, content and input, for --replay; - as --trace"},
     {"--replay", "FILE", "run a recording again, with its seed, frame duration, content and input"},
     {"--autoplay", "", "let the autoplayer play: it presses Start and swipes until it has won"},
     {"--levels", "N", "with --autoplay: levels to win (default: each template once)"},
@@ -29,7 +29,7 @@ constexpr std::array<FlagSpec, 22> kSimFlags = {{
     {"--max-nodes", "N", "sequences tried per decision, or in all for --solve (default 400, 5000)"},
     kJobsFlag,
     kHorizonFlag,
-    {"--analytics", "FILE", "write the analytics reports as JSON lines"},
+    {"--analytics", "FILE", "write the analytics reports as JSON lines; - as --trace"},
     {"--store", "FILE", "integer store file (default: in memory, so runs repeat)"},
     {"--quiet", "", "print no script or player messages on standard error"},
 }};
@@ -86,16 +86,18 @@ RunSetup ReadSimFlags(const ParsedFlags& flags, std::istream& in) {
     if (const std::string* v = flags.Value("--level")) setup.config.startLevel = ParseCount("--level", *v, 0, 1000000);
     if (flags.Has("--autoplay") || flags.Has("--solve") || flags.Has("--soak"))
         setup.autoplay = ReadAutoplayFlags(flags, setup);
-    if (const std::string* v = flags.Value("--script"))
+    if (const std::string* v = flags.Value("--script")) {
         setup.script = LoadScript(*v, in, &setup.config.scriptName);
-    if (const std::string* v = flags.Value("--replay")) setup.replay = LoadRecording(*v, in, &setup.replayPath);
-    for (auto [flag, path] : {std::pair{"--trace", &setup.tracePath}, std::pair{"--analytics", &setup.analyticsPath},
-                              std::pair{"--record", &setup.recordPath}}) {
-        if (const std::string* v = flags.Value(flag)) {
-            CheckWritable(flag, *v);
-            *path = *v;
-        }
+        setup.inputFiles.emplace_back("--script", *v);
     }
+    if (const std::string* v = flags.Value("--replay")) {
+        setup.replay = LoadRecording(*v, in, &setup.replayPath);
+        setup.inputFiles.emplace_back("--replay", *v);
+    }
+    for (auto [flag, path] : {std::pair{"--trace", &setup.tracePath}, std::pair{"--analytics", &setup.analyticsPath},
+                              std::pair{"--record", &setup.recordPath}})
+        if (const std::string* v = flags.Value(flag)) *path = *v;
+    CheckOutputs(setup);
     setup.config.traceChanges = flags.Has("--trace-changes");
     setup.config.record = setup.recordPath.has_value();
     return setup;

@@ -95,19 +95,8 @@ SimResult SimRunner::Finish() {
     SimResult result;
     result.stoppedBy = stoppedBy_;
 
-    // Lines that never ran are worth a word: a wait that never came true, or a run cut short.
-    if (nextAction_ < script_.actions.size()) {
-        const ScriptAction& a = script_.actions[nextAction_];
-        size_t others = script_.actions.size() - nextAction_ - 1;
-        std::ostringstream why;
-        if (a.verb == ScriptVerb::WAIT && a.condition && a.time <= engine_.time())
-            why << a.condition->ToString() << " still did not hold";
-        else
-            why << "not run";
-        if (others) why << " (nor the " << others << (others == 1 ? " line" : " lines") << " after it)";
-        why << ": the run ended at " << PrintedTime(engine_.time()) << " s";
-        Message(a, why.str());
-    }
+    ReportUnrunLines();
+    result.failedLines = failedLines_;
 
     result.game = GameSnapshot::Take(engine_);
     result.counts = ObjectCounts::Take(engine_);
@@ -120,10 +109,39 @@ SimResult SimRunner::Finish() {
         result.stateHash = h.Hex();
     }
     result.input = std::move(recorded_);
-    if (player_) player_->AddToSummary(result.extra);
+    if (player_) {
+        player_->AddToSummary(result.extra);
+        result.playerSucceeded = player_->Succeeded();
+    }
     // The program ends with the run; components get their quit call as in a window.
     engine_.Quit();
     return result;
+}
+
+void SimRunner::ReportUnrunLines() {
+    if (nextAction_ >= script_.actions.size()) return;
+    const GameSnapshot game = GameSnapshot::Take(engine_);
+    // A wait whose condition holds now was met in the last frame: --until stopped the run on
+    // the very state the script waited for.
+    const ScriptAction* a = &script_.actions[nextAction_];
+    if (a->verb == ScriptVerb::WAIT && a->condition && a->condition->HeldBy(game)) {
+        if (++nextAction_ >= script_.actions.size()) return;
+        a = &script_.actions[nextAction_];
+    }
+    const bool stuck = a->verb == ScriptVerb::WAIT && a->condition && a->time <= engine_.time();
+    // Lines that --until cut off are what the user asked for; the rest are worth a word.
+    if (!stuck && stoppedBy_ == "until") return;
+    const size_t others = script_.actions.size() - nextAction_ - 1;
+    std::ostringstream why;
+    if (stuck) {
+        why << a->condition->ToString() << " still did not hold";
+        failedLines_.push_back(a->line);
+    } else {
+        why << "not run";
+    }
+    if (others) why << " (nor the " << others << (others == 1 ? " line" : " lines") << " after it)";
+    why << ": the run ended at " << PrintedTime(engine_.time()) << " s";
+    Message(*a, why.str());
 }
 
 void SimRunner::RunDueActions() {
@@ -145,6 +163,7 @@ void SimRunner::RunDueActions() {
         TraceNewReports(engine_.frameCount());
         feed_.Begin();
         bool done = Perform(a);
+        if (!done) failedLines_.push_back(a.line);
         EmitEvent(ActionJson(a, done));
     }
 }

@@ -41,6 +41,9 @@ public:
     virtual std::optional<std::string> Finished() const { return std::nullopt; }
     // The game time to stop at when no --seconds is given; nothing for no limit.
     virtual std::optional<double> DefaultSeconds() const = 0;
+    // False when the player did not do what it was asked (a lost or unfinished autoplay, an
+    // unsolved level): the run exits with status 1.
+    virtual bool Succeeded() const { return true; }
     // Its own keys for the summary.
     virtual void AddToSummary(nlohmann::ordered_json& summary) const { (void)summary; }
 };
@@ -74,6 +77,11 @@ struct SimResult {
     std::string stoppedBy;
     // A hash of every object's transform after every frame: equal for runs that went alike to the bit.
     std::string stateHash;
+    // Script lines that failed: an action skipped with a message, a wait that was reached but
+    // never held. A run with any of them exits with status 1.
+    std::vector<int> failedLines;
+    // What the player's Succeeded said; true without a player.
+    bool playerSucceeded = true;
     // With SimConfig::record: the input of the run, in order.
     std::vector<InputGroup> input;
     // The player's keys, appended to the summary.
@@ -120,6 +128,8 @@ public:
 private:
     bool End(std::string why);
     void RunDueActions();
+    // The message for the first line that never ran, at the end of the run.
+    void ReportUnrunLines();
     // Lets go of what earlier actions hold: a swipe's release, keys whose time is up.
     void ReleaseDueInput();
     // False (with a message) when the action could not be carried out.
@@ -152,6 +162,7 @@ private:
     double limit_ = kDefaultSeconds;
     std::string stoppedBy_;
     bool ended_ = false;
+    std::vector<int> failedLines_;
 
     // The pointer as the script left it (the input system applies it later in the frame).
     bool pointerHeld_ = false;

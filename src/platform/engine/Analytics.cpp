@@ -31,15 +31,28 @@ std::string Analytics::ToJson(const Report& r) {
 
 void Analytics::Send(double gameTime, std::string report, std::optional<int> arg) {
     reports_.push_back({gameTime, std::move(report), arg});
-    if (file_.is_open()) {
-        file_ << ToJson(reports_.back()) << '\n';
-        file_.flush();
-    }
+    if (!out_) return;
+    *out_ << ToJson(reports_.back()) << '\n';
+    // Flushed per line, so a line that cannot be written is found at once.
+    if (!out_->flush()) writeOk_ = false;
 }
 
 bool Analytics::OpenFile(const std::string& path) {
-    file_.open(path, std::ios::out | std::ios::trunc);
-    return file_.is_open();
+    file_ = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
+    if (!file_->is_open()) {
+        file_.reset();
+        out_ = nullptr;
+        return false;
+    }
+    out_ = file_.get();
+    writeOk_ = true;
+    return true;
+}
+
+void Analytics::WriteTo(std::ostream& stream) {
+    file_.reset();
+    out_ = &stream;
+    writeOk_ = true;
 }
 
 }  // namespace yf

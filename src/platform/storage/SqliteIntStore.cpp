@@ -75,6 +75,11 @@ void SqliteIntStore::Open() {
             Fault("store " + Quoted(path_) + " cannot be used (" + fault +
                   "); values last only for this run and the file is left as it is");
             return;
+        case OpenResult::Foreign:
+            refused_ = Quoted(path_) + " is not a Yardfront store: it holds " + fault +
+                       "; the file is left as it is";
+            Fault("store " + *refused_ + " and values last only for this run");
+            return;
         case OpenResult::Unusable:
             break;
     }
@@ -143,6 +148,14 @@ SqliteIntStore::OpenResult SqliteIntStore::TryOpen(std::string& fault) {
         return OpenResult::Unopenable;
     }
 
+    // Only the store's own table may be there: adding it to someone else's database would change
+    // their file.
+    if (std::string foreign = ForeignObjects(); !foreign.empty()) {
+        fault = foreign;
+        Close();
+        return OpenResult::Foreign;
+    }
+
     char* message = nullptr;
     rc = sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS ints (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)",
                       nullptr, nullptr, &message);
@@ -167,6 +180,27 @@ SqliteIntStore::OpenResult SqliteIntStore::TryOpen(std::string& fault) {
         return OpenResult::Unusable;
     }
     return OpenResult::Ok;
+}
+
+std::string SqliteIntStore::ForeignObjects() {
+    sqlite3_stmt* list = nullptr;
+    std::string names;
+    int count = 0;
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT type, name FROM sqlite_master WHERE name <> 'ints' "
+                           "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name",
+                           -1, &list, nullptr) != SQLITE_OK)
+        return {};
+    while (sqlite3_step(list) == SQLITE_ROW) {
+        const unsigned char* type = sqlite3_column_text(list, 0);
+        const unsigned char* name = sqlite3_column_text(list, 1);
+        if (++count <= 5)
+            names += std::string(names.empty() ? "" : ", ") + (type ? reinterpret_cast<const char*>(type) : "?") +
+                     " '" + (name ? reinterpret_cast<const char*>(name) : "") + "'";
+    }
+    sqlite3_finalize(list);
+    if (count > 5) names += " and " + std::to_string(count - 5) + " more";
+    return names;
 }
 
 bool SqliteIntStore::Load(std::string& fault) {

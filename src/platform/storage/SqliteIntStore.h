@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/storage/IntStore.h"
@@ -16,8 +17,9 @@ namespace yf {
 //
 // Faults never stop the game and never destroy the user's file: a file that is not a readable
 // store is moved aside to NAME.corrupt-<n> and a fresh one is made in its place; a path that cannot
-// be opened at all is left as it is and the store runs in memory for this run. Each fault is
-// reported once, naming the file and what is wrong.
+// be opened at all is left as it is and the store runs in memory for this run. A database that
+// holds tables of its own (another program's file) is refused: left untouched, in memory for this
+// run, and `refused` says why. Each fault is reported once, naming the file and what is wrong.
 class SqliteIntStore : public IntStore {
 public:
     // Receives one line per fault; when empty the line goes to stderr.
@@ -40,9 +42,13 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // False when the file could not be used and values last only for this run.
     bool persistent() const { return db_ != nullptr; }
+    // Why the file was refused as another program's database; nothing otherwise.
+    const std::optional<std::string>& refused() const { return refused_; }
 
 private:
-    enum class OpenResult { Ok, Unusable, Unopenable };
+    enum class OpenResult { Ok, Unusable, Unopenable, Foreign };
+    // Names of the file's own schema objects that are not the store's.
+    std::string ForeignObjects();
     void Open();
     OpenResult TryOpen(std::string& fault);
     bool Load(std::string& fault);
@@ -57,6 +63,7 @@ private:
     // Mirrors the file, so reads never fail and a store without a file still works.
     std::map<std::string, int> values_;
     bool writeFaultReported_ = false;
+    std::optional<std::string> refused_;
 };
 
 }  // namespace yf

@@ -22,9 +22,13 @@
 #include "sim/GameSnapshot.h"
 #include "autoplay/LookAhead.h"
 #include "autoplay/Swipes.h"
+#include "autoplay/Autoplayer.h"
 #include "core/Button.h"
+#include "core/GameManager.h"
+#include "level/LevelController.h"
 #include "platform/engine/Engine.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 #include "tank/RaycastCalculate.h"
 
 namespace yf::app {
@@ -245,7 +249,7 @@ TEST(Solve, FindsTheShortestWinOrSaysThereIsNone) {
                         Limit{"--max-nodes", "3", "the search reached --max-nodes"}}) {
         Invocation none =
             Yardfront(With({"sim", "--content", Yard(), "--solve", "0", limit.flag, limit.value, "--quiet"}, kCheap));
-        ASSERT_EQ(none.status, kExitOk) << none.err;
+        ASSERT_EQ(none.status, kExitFailed) << none.err;
         nlohmann::json summary = nlohmann::json::parse(none.out);
         EXPECT_EQ(summary["stoppedBy"], "unsolved") << limit.flag;
         EXPECT_EQ(summary["solve"]["found"], false) << limit.flag;
@@ -347,6 +351,41 @@ TEST(LookAhead, CopiesReportWhatTheRunWouldDoAndLeaveItAsItWas) {
     EXPECT_EQ(here.frames, parallel.back().frames);
     EXPECT_EQ(here.yardKey, parallel.back().yardKey);
     EXPECT_EQ(here.settledTime, parallel.back().settledTime);
+}
+
+}  // namespace
+}  // namespace yf::app
+
+namespace yf::app {
+namespace {
+
+// A game the autoplayer cannot get anywhere with: a menu whose only button does not start the
+// game, and a level sequence with nothing in it. The run still ends, by game time counted from
+// its first frame, and says why.
+TEST(Autoplayer, ARunThatNeverStartsALevelEndsAtItsTimeLimit) {
+    Engine engine;
+    engine.AddScene("Stuck", [](Scene& s) {
+        GameObject& managers = s.CreateObject("Managers");
+        managers.AddComponent<GameManager>();
+        managers.AddComponent<LevelController>();
+        Button& b = s.CreateObject("Quit button").AddComponent<Button>();
+        b.label = "Quit";
+        b.action = "QuitButton";
+    });
+    AutoplaySettings settings;
+    settings.levels = 1;
+    settings.secondsPerLevel = 20;
+    Autoplayer player(settings);
+    SimConfig config;
+    config.frameDuration = kFrame;
+    std::ostringstream messages;
+    SimResult r = SimRunner(engine, {}, config, messages, nullptr, &player).Run();
+    EXPECT_EQ(r.stoppedBy, "time limit");
+    EXPECT_FALSE(r.playerSucceeded);
+    // One level's 20 s and the minute allowed outside levels.
+    EXPECT_NEAR(r.time, 80.0, 0.05);
+    EXPECT_NE(messages.str().find("the run is not done after 80.000 s of game time"), std::string::npos)
+        << messages.str();
 }
 
 }  // namespace

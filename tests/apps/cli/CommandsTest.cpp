@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace yf::app {
@@ -178,7 +179,7 @@ TEST(Commands, ScriptBytesThatAreNotTextStillGiveATrace) {
     TempDir dir;
     Invocation r = Yardfront({"sim", "--content", Fixture("sim_menu"), "--script", "-", "--trace", dir / "t.jsonl"},
                              "0 press \xff\xfe\n0.1 quit\n");
-    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.status, kExitFailed) << r.err;
     EXPECT_NE(r.err.find("<stdin>:1: press: no interactable button"), std::string::npos) << r.err;
     EXPECT_NE(ReadFile(dir / "t.jsonl").find(R"("event":"press")"), std::string::npos);
 }
@@ -214,12 +215,90 @@ TEST(Commands, SimStopsBeforeRunningOnContentFaults) {
 
 TEST(Commands, PlayRunsHeadlessWithTheGivenStore) {
     TempDir dir;
+    // The menu has no levels, so the autoplayer cannot win: the run fails but keeps the store.
     Invocation r = Yardfront({"play", "--content", Fixture("sim_menu"), "--store", dir / "store.sqlite"});
-    ASSERT_EQ(r.status, kExitOk) << r.err;
+    ASSERT_EQ(r.status, kExitFailed) << r.err;
     nlohmann::json summary = nlohmann::json::parse(r.out);
     EXPECT_EQ(summary["status"], "PLAY");
     EXPECT_EQ(summary["panel"], "gamePanel");
     EXPECT_TRUE(std::filesystem::exists(dir / "store.sqlite"));
+}
+
+// Outputs that would overwrite an input or each other, or that cannot be written, are refused
+// before anything runs (exit 2), and every file is left as it was.
+struct BadOutput {
+    std::vector<std::string> args;  // "@name" is a file in the test's folder
+    const char* message;
+};
+
+class OutputErrors : public ::testing::TestWithParam<BadOutput> {};
+
+TEST_P(OutputErrors, RefusedBeforeAnythingIsWritten) {
+    TempDir dir;
+    const std::string script = "0.1 press Start\n0.2 quit\n";
+    std::ofstream(dir / "s.txt") << script;
+    std::filesystem::create_symlink(dir / "s.txt", dir / "link.txt");
+    std::vector<std::string> args = {"sim", "--content", Fixture("sim_menu")};
+    for (const std::string& a : GetParam().args) args.push_back(a[0] == '@' ? dir / a.substr(1).c_str() : a);
+    Invocation r = Yardfront(args);
+    EXPECT_EQ(r.status, kExitUsage) << r.err;
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadFile(dir / "s.txt"), script);
+    EXPECT_FALSE(std::filesystem::exists(dir / "s.txt.corrupt-1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, OutputErrors,
+    ::testing::Values(
+        BadOutput{{"--script", "@s.txt", "--store", "@s.txt"}, "--store"},
+        BadOutput{{"--script", "@s.txt", "--trace", "@s.txt"}, "is the file that --script reads"},
+        BadOutput{{"--script", "@s.txt", "--trace", "@link.txt"}, "is the file that --script reads"},
+        BadOutput{{"--script", "@s.txt", "--analytics", "@../" + std::string("x") + "/../s.txt"}, "there is no folder"},
+        BadOutput{{"--record", "@r.rec", "--trace", "@r.rec"}, "are the same file"},
+        BadOutput{{"--trace", "@t.jsonl", "--analytics", "@t.jsonl"}, "are the same file"},
+        BadOutput{{"--trace", "-", "--record", "-"}, "both name standard output"},
+        BadOutput{{"--store", "-"}, "--store: '-' cannot be standard output"},
+        BadOutput{{"--store", "@missing/store.sqlite"}, "--store: there is no folder"},
+        BadOutput{{"--trace", "@missing/t.jsonl"}, "--trace: cannot write"},
+        BadOutput{{"--record", "@"}, "is a folder"},
+        BadOutput{{"--seconds", "0.1", "--analytics", "/dev/full"}, "--analytics: writing '/dev/full' failed"}));
+
+TEST(Commands, StoreRefusesAnotherProgramsDatabaseAndLeavesItAlone) {
+    TempDir dir;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "theirs.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE contacts (name TEXT); INSERT INTO contacts VALUES ('Ann');", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const std::string before = ReadFile(dir / "theirs.sqlite");
+    for (const char* command : {"sim", "play"}) {
+        Invocation r = Yardfront({command, "--content", Fixture("sim_menu"), "--store", dir / "theirs.sqlite"});
+        EXPECT_EQ(r.status, kExitUsage) << command << r.err;
+        EXPECT_NE(r.err.find("is not a Yardfront store: it holds table 'contacts'"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFile(dir / "theirs.sqlite"), before);
+    }
+    Invocation play = Yardfront({"play", "--content", Fixture("sim_menu"), "--store", dir / "no/store.sqlite"});
+    EXPECT_EQ(play.status, kExitUsage);
+    EXPECT_NE(play.err.find("--store: there is no folder '" + dir / "no" + "'"), std::string::npos) << play.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "no"));
+}
+
+// "-" sends one output to standard output; the summary then goes to standard error, so a
+// recording written there replays from standard input.
+TEST(Commands, DashSendsAnOutputToStandardOutput) {
+    Invocation traced = Yardfront({"sim", "--content", Fixture("sim_menu"), "--seconds", "0.05", "--trace", "-"});
+    ASSERT_EQ(traced.status, kExitOk) << traced.err;
+    EXPECT_EQ(traced.out.rfind(R"({"frame":0,"t":0.0,"report":"main menu loaded"})", 0), 0u) << traced.out;
+    EXPECT_NE(traced.err.find(R"("stoppedBy":"seconds")"), std::string::npos) << traced.err;
+
+    Invocation recorded = Yardfront({"sim", "--content", Fixture("sim_menu"), "--script", "-", "--record", "-"},
+                                    "0.1 press Start\n0.3 quit\n");
+    ASSERT_EQ(recorded.status, kExitOk) << recorded.err;
+    Invocation replayed = Yardfront({"sim", "--replay", "-", "--content", Fixture("sim_menu")}, recorded.out);
+    ASSERT_EQ(replayed.status, kExitOk) << replayed.err;
+    EXPECT_EQ(nlohmann::json::parse(replayed.out)["replay"]["matches"], true);
 }
 
 }  // namespace
