@@ -26,6 +26,9 @@ void SpawnController::StartSpawn() {
 
 Routine SpawnController::SpawnUnit(float spawnTime) {
     co_await WaitSeconds(spawnTime);
+    // An ended level releases no more: the next level's road is current by now, and a unit would
+    // walk it and stand there until its own level is removed.
+    if (const Level* level = gameObject().GetComponentInParent<Level>(); level && level->isDone) co_return;
     // A root object, not part of the level's tree.
     if (soldierUnit) released.push_back(gameObject().scene().Clone(soldierUnit, spawnPosition, Quaternion::identity()).handle());
 }

@@ -44,6 +44,7 @@ void RoadController::Start() {
 
 void RoadController::Update() {
     if (!enableCalculate) return;
+    DropGone();
     CalculateTankOnRoad();
     CalculateSoldiers();
     CalculateSoldierOnRoad();
@@ -115,6 +116,10 @@ void RoadController::ReleaseLeadingTank() {
 
 void RoadController::EndFight(Transform& tank) {
     (void)tank;
+    EndFightWithoutTank();
+}
+
+void RoadController::EndFightWithoutTank() {
     isFighting = false;
     if (!soldierUnits.empty()) {
         if (SoldierUnit* unit = soldierUnits[0].Get()) {
@@ -123,6 +128,32 @@ void RoadController::EndFight(Transform& tank) {
         }
     }
     ReleaseLeadingTank();
+}
+
+void RoadController::DropGone() {
+    // While a fight runs, its tank is the leader and its unit the first.
+    const int fightingTank = isFighting ? LeadingTankIndex() : -1;
+    bool tankGone = false;
+    for (size_t i = tankPathFollowers.size(); i-- > 0;) {
+        if (tankPathFollowers[i].Get()) continue;
+        tankGone = tankGone || static_cast<int>(i) == fightingTank;
+        tankPathFollowers.erase(tankPathFollowers.begin() + static_cast<long>(i));
+        tankDistances.erase(tankDistances.begin() + static_cast<long>(i));
+    }
+    bool unitGone = false;
+    for (size_t i = soldierUnits.size(); i-- > 0;) {
+        if (soldierUnits[i].Get()) continue;
+        unitGone = unitGone || (isFighting && i == 0);
+        soldierUnits.erase(soldierUnits.begin() + static_cast<long>(i));
+        soldierDistances.erase(soldierDistances.begin() + static_cast<long>(i));
+    }
+    if (unitGone) {
+        // As when a unit's last soldier dies, without the unit to remove.
+        isFighting = false;
+        ReleaseLeadingTank();
+    } else if (tankGone) {
+        EndFightWithoutTank();
+    }
 }
 
 void RoadController::EndFight(SoldierUnit& unit) {

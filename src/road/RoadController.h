@@ -49,6 +49,9 @@ public:
     Ref<Path> path() const { return spline; }
 
 private:
+    // Forgets tanks and units whose objects have gone without leaving the road, so that no stale
+    // entry holds anyone back or blocks a fight; a fight that loses a side ends.
+    void DropGone();
     void CalculateTankOnRoad();
     void CalculateSoldiers();
     void CalculateSoldierOnRoad();
@@ -56,6 +59,8 @@ private:
     // Index of the tank with the largest road distance, the first on ties; -1 when none.
     int LeadingTankIndex() const;
     void ReleaseLeadingTank();
+    // The first unit walks on and stops firing; the leading tank is released.
+    void EndFightWithoutTank();
 
     Ref<Path> spline;
     float totalLenght = 0;

@@ -5,10 +5,13 @@
 
 #include "LevelScene.h"
 #include "ShippedContent.h"
+#include "SettingWriter.h"
+#include "Swipe.h"
 #include "level/CameraFollow.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/physics/Rigidbody.h"
 #include "road/SoldierUnit.h"
+#include "tank/TankController.h"
 
 namespace yf::test {
 namespace {
@@ -25,6 +28,17 @@ protected:
     Level& current() { return *lc()->currentLevel; }
     Level& next() { return *lc()->nextLevelTransform.Get()->GetComponent<Level>(); }
     Vector3 CameraTargetPosition() { return ctx.scene().FindByName("CameraTarget")->transform().position(); }
+    const Transform& TankNamed(const std::string& name) {
+        const Transform* t = current().transform().Find("Yard/" + name);
+        EXPECT_NE(t, nullptr) << name;
+        return t ? *t : current().transform();
+    }
+    // Steps until `done` holds or `seconds` have passed; whether it held.
+    template <class F>
+    bool StepUntil(F done, double seconds) {
+        for (double t = 0; t < seconds && !done(); t += ctx.engine.deltaTime()) ctx.StepFrames(1);
+        return done();
+    }
 
     SceneTestContext ctx;
 };
@@ -123,6 +137,36 @@ TEST_F(ShippedLevelsTest, PlayReleasesUnitsAndAnEnemyAtTheRoadsStartLosesTheLeve
     soldier.transform().SetPosition(path.EvaluatePosition(0) + Vector3{0, 0.5f, 0});
     ctx.StepFrames(2);
     EXPECT_EQ(ctx.scene().FindObjectOfType<GameManager>()->gameStatus, GameStatus::FAIL);
+}
+
+TEST_F(ShippedLevelsTest, ASpawnDueAfterAWinLeavesTheNextLevelPlayable) {
+    // Won at 5 s, the first level hands over at 8 s and the next starts half a second later: a
+    // spawn at 8.2 s would be the first unit on the next level's road, and go with its own level.
+    SpawnController& spawner = *current().gameObject().GetComponentInChildren<SpawnController>();
+    std::vector<float> times = spawner.times();
+    times.push_back(8.2f);
+    SetSetting(spawner, "spawnTimes", times);
+    ASSERT_TRUE(Button::FindInteractable(ctx.scene(), "Start")->Press());
+    ctx.Step(0.1);
+    ASSERT_TRUE(current().enableMovement);
+    ctx.Step(5);
+    current().ChangeTentColor(true);
+    ASSERT_TRUE(StepUntil([&] { return LevelController::levelsWon() == 1 && current().enableMovement; }, 5));
+    const RoadController& road = *ctx.scene().FindObjectOfType<RoadController>();
+    ctx.Step(0.5);
+    for (auto [tank, dx, dy] : {std::tuple{"Tank_6", 0.0f, -0.2f}, {"Tank_4", 0.2f, 0.0f}, {"Tank_3", 0.0f, 0.0f},
+                                {"Tank_5", 0.2f, 0.0f}}) {
+        Swipe(ctx, TankNamed(tank), dx, dy);
+        ctx.Step(0.8);
+    }
+    bool fought = false;
+    EXPECT_TRUE(StepUntil(
+        [&] {
+            fought = fought || road.fighting();
+            return LevelController::levelsWon() == 2;
+        },
+        60));
+    EXPECT_TRUE(fought) << "the tanks fought their way through";
 }
 
 }  // namespace

@@ -62,5 +62,21 @@ TEST_F(LevelSceneTest, PendingAndReleasedUnitsGoWithTheLevel) {
     EXPECT_EQ(Count("Unit"), 0u);
 }
 
+TEST(SpawnController, AnEndedLevelSpawnsNothingMore) {
+    // A unit due after the end would walk the next level's road, which is current by then.
+    for (bool won : {true, false}) {
+        SCOPED_TRACE(won ? "won" : "lost");
+        LevelScene run;
+        run.Load({run.Template({.name = "A", .spawnTimes = {0.5f, 2}, .soldierUnit = UnitTemplate()}),
+                  run.Template({.name = "B"})});
+        run.current().StartLevel();
+        run.ctx.Step(1);
+        ASSERT_EQ(run.Count("Unit"), 1u);
+        run.current().ChangeTentColor(won);
+        run.ctx.Step(2);
+        EXPECT_EQ(run.Count("Unit"), 1u);
+    }
+}
+
 }  // namespace
 }  // namespace yf::test

@@ -187,6 +187,56 @@ TEST(RoadController, FightingTankDyingAfterTheLastUnitWentReleasesTheNextTank) {
     EXPECT_FALSE(road.rc->fighting());
 }
 
+TEST(RoadController, WhatIsGoneLeavesTheRoadAndBlocksNoFight) {
+    // A unit or tank can go without a fight's end: a unit released by a level that is removed
+    // goes with it.
+    RoadScene road;
+    GameObject& goneTank = road.Tank("Gone", At(10));
+    SoldierUnit& goneUnit = road.UnitAt(100);
+    road.ctx.StepFrames(1);
+    road.ctx.scene().Destroy(goneTank);
+    road.ctx.scene().Destroy(goneUnit.gameObject());
+    road.ctx.StepFrames(1);
+
+    GameObject& tank = road.Tank("A", At(32));
+    SoldierUnit& unit = road.UnitAt(36);
+    road.ctx.StepFrames(1);
+    ASSERT_EQ(road.rc->roadTanks().size(), 1u);
+    EXPECT_EQ(road.rc->roadTanks()[0].object(), tank.handle());
+    ASSERT_EQ(road.rc->roadSoldierUnits().size(), 1u);
+    EXPECT_EQ(road.rc->roadSoldierUnits()[0].Get(), &unit);
+    EXPECT_EQ(road.rc->roadTankDistances().size(), 1u);
+    EXPECT_EQ(road.rc->roadSoldierDistances().size(), 1u);
+    EXPECT_TRUE(road.rc->fighting());
+    EXPECT_TRUE(RoadScene::Fight(tank).onFight);
+}
+
+TEST(RoadController, AFightWhoseSideIsGoneEnds) {
+    struct Case {
+        const char* name;
+        bool unitGoes;
+    };
+    for (Case c : {Case{"the unit goes", true}, Case{"the tank goes", false}}) {
+        RoadScene road;
+        GameObject& tank = road.Tank("A", At(32));
+        GameObject& next = road.Tank("B", At(20));
+        SoldierUnit& unit = road.UnitAt(36, {.walkSpeed = 1});
+        road.ctx.StepFrames(1);
+        ASSERT_TRUE(road.rc->fighting()) << c.name;
+        road.ctx.scene().Destroy(c.unitGoes ? unit.gameObject() : tank);
+        road.ctx.StepFrames(2);
+        EXPECT_FALSE(road.rc->fighting()) << c.name;
+        if (c.unitGoes) {
+            EXPECT_TRUE(RoadScene::Drive(tank).isMoveEnabled) << c.name;
+            EXPECT_FALSE(RoadScene::Fight(tank).onFight) << c.name;
+        } else {
+            EXPECT_TRUE(RoadScene::Walking(unit)) << c.name;
+            EXPECT_FALSE(unit.fighting()) << c.name;
+            EXPECT_TRUE(RoadScene::Drive(next).isMoveEnabled) << c.name;
+        }
+    }
+}
+
 TEST(RoadController, AfterFailTheColumnsCloseUpAndHalt) {
     RoadScene road;
     GameObject& a = road.Tank("A", At(40), {.drives = true});

@@ -6,6 +6,7 @@
 
 #include "SceneTestContext.h"
 #include "ShippedContent.h"
+#include "Swipe.h"
 #include "core/Button.h"
 #include "core/GameManager.h"
 #include "level/Level.h"
@@ -51,21 +52,7 @@ protected:
         return *TanksOf(Current()).front();
     }
 
-    // Pointer down on the tank as the main camera sees it, up a viewport offset away a frame later.
-    void Swipe(const TankController& tank, float dx, float dy) {
-        Camera* camera = Camera::main();
-        ASSERT_NE(camera, nullptr);
-        InputSystem& input = ctx.engine.input();
-        const Vector3 v = camera->WorldToViewportPoint(tank.transform().position() + Vector3{0, 0.5f, 0});
-        const Vector3 from = camera->ViewportToScreenPoint({v.x, v.y, 0});
-        const Vector3 to = camera->ViewportToScreenPoint({v.x + dx, v.y + dy, 0});
-        input.SetPointerPosition({from.x, from.y});
-        input.PointerDown();
-        ctx.StepFrames(1);
-        input.SetPointerPosition({to.x, to.y});
-        input.PointerUp();
-        ctx.StepFrames(1);
-    }
+    void Swipe(const TankController& tank, float dx, float dy) { test::Swipe(ctx, tank.transform(), dx, dy); }
 
     SceneTestContext ctx;
 };
