@@ -3,3 +3,4 @@ list(APPEND YF_WINDOW_SOURCES
   src/platform/window/LineBatch.cpp
   src/platform/window/ViewCamera.cpp
 )
+include(src/platform/window/editor/Sources.cmake)
