@@ -56,6 +56,8 @@ void RoadController::SetRoadController(Ref<Path> path) {
     Path* p = spline.Get();
     totalLenght = p ? p->length() : 0.0f;
     isFighting = false;
+    fightingTank = {};
+    heldByFight = {};
     tankPathFollowers.clear();
     tankDistances.clear();
     soldierUnits.clear();
@@ -104,14 +106,28 @@ int RoadController::LeadingTankIndex() const {
     return lead;
 }
 
-void RoadController::ReleaseLeadingTank() {
-    int lead = LeadingTankIndex();
-    if (lead < 0) return;
-    const Ref<PathFollower>& follower = tankPathFollowers[static_cast<size_t>(lead)];
-    if (TankController* tc = ControllerOf(follower)) tc->MoveEnabled(true);
-    // DisableFight ignores its argument; with no unit left there is none to pass.
-    Ref<SoldierUnit> first = soldierUnits.empty() ? Ref<SoldierUnit>{} : soldierUnits[0];
-    if (TankFightController* fight = FightOf(follower)) fight->DisableFight(first);
+int RoadController::IndexOf(const Ref<PathFollower>& follower) const {
+    if (!follower) return -1;
+    for (size_t i = 0; i < tankPathFollowers.size(); ++i)
+        if (tankPathFollowers[i] == follower) return static_cast<int>(i);
+    return -1;
+}
+
+void RoadController::ReleaseTankThatFought() {
+    // The tank that fought, while it is on the road; once it has gone, the next in line.
+    int tank = IndexOf(fightingTank);
+    if (tank < 0) tank = LeadingTankIndex();
+    if (tank >= 0) {
+        const Ref<PathFollower>& follower = tankPathFollowers[static_cast<size_t>(tank)];
+        if (TankController* tc = ControllerOf(follower)) tc->MoveEnabled(true);
+        // DisableFight ignores its argument; with no unit left there is none to pass.
+        Ref<SoldierUnit> first = soldierUnits.empty() ? Ref<SoldierUnit>{} : soldierUnits[0];
+        if (TankFightController* fight = FightOf(follower)) fight->DisableFight(first);
+    }
+    // The spacing rule lets the others go by itself; the first in the list only the fight held.
+    if (TankController* tc = ControllerOf(heldByFight)) tc->MoveEnabled(true);
+    fightingTank = {};
+    heldByFight = {};
 }
 
 void RoadController::EndFight(Transform& tank) {
@@ -127,19 +143,17 @@ void RoadController::EndFightWithoutTank() {
             unit->DisableFigt();
         }
     }
-    ReleaseLeadingTank();
+    ReleaseTankThatFought();
 }
 
 void RoadController::DropGone() {
-    // While a fight runs, its tank is the leader and its unit the first.
-    const int fightingTank = isFighting ? LeadingTankIndex() : -1;
-    bool tankGone = false;
+    const bool tankGone = isFighting && !fightingTank.Get();
     for (size_t i = tankPathFollowers.size(); i-- > 0;) {
         if (tankPathFollowers[i].Get()) continue;
-        tankGone = tankGone || static_cast<int>(i) == fightingTank;
         tankPathFollowers.erase(tankPathFollowers.begin() + static_cast<long>(i));
         tankDistances.erase(tankDistances.begin() + static_cast<long>(i));
     }
+    // While a fight runs, its unit is the first.
     bool unitGone = false;
     for (size_t i = soldierUnits.size(); i-- > 0;) {
         if (soldierUnits[i].Get()) continue;
@@ -150,7 +164,7 @@ void RoadController::DropGone() {
     if (unitGone) {
         // As when a unit's last soldier dies, without the unit to remove.
         isFighting = false;
-        ReleaseLeadingTank();
+        ReleaseTankThatFought();
     } else if (tankGone) {
         EndFightWithoutTank();
     }
@@ -158,7 +172,7 @@ void RoadController::DropGone() {
 
 void RoadController::EndFight(SoldierUnit& unit) {
     isFighting = false;
-    ReleaseLeadingTank();
+    ReleaseTankThatFought();
     RemoveSoldierUnit(unit);
     unit.gameObject().scene().Destroy(unit.gameObject());
 }
@@ -168,15 +182,34 @@ void RoadController::Fail() {
         if (SoldierUnit* unit = u.Get()) unit->MoveEnabled(false);
     for (auto& f : tankPathFollowers)
         if (TankController* tc = ControllerOf(f)) tc->MoveEnabled(false);
+    // The failure's hold stands after the fight: its end must not release the first tank.
+    heldByFight = {};
 }
 
 void RoadController::CalculateTankOnRoad() {
     for (size_t i = 0; i < tankPathFollowers.size(); ++i)
         if (PathFollower* f = tankPathFollowers[i].Get())
             tankDistances[i] = totalLenght * static_cast<float>(f->percent());
+    // While a fight runs, its tank heads the queue: every other tank keeps the gap behind it, so
+    // none drives through the standing unit, and the tank that fights stays held by its fight.
+    const int fighter = isFighting ? IndexOf(fightingTank) : -1;
+    auto clearOfFight = [&](size_t i) {
+        return fighter < 0 || tankDistances[static_cast<size_t>(fighter)] - tankDistances[i] >= distanceBetweenTanks;
+    };
+    // The spacing rule never touches the first tank, so the fight remembers stopping it (a tank
+    // already stopped, by a failure, is not the fight's to release).
+    if (!tankPathFollowers.empty() && fighter != 0 && !clearOfFight(0)) {
+        TankController* tc = ControllerOf(tankPathFollowers[0]);
+        if (tc && tc->isMoveEnabled) {
+            tc->MoveEnabled(false);
+            heldByFight = tankPathFollowers[0];
+        }
+    }
     for (size_t i = 1; i < tankPathFollowers.size(); ++i) {
+        if (static_cast<int>(i) == fighter) continue;
         float gap = tankDistances[i - 1] - tankDistances[i];
-        if (TankController* tc = ControllerOf(tankPathFollowers[i])) tc->MoveEnabled(gap >= distanceBetweenTanks);
+        if (TankController* tc = ControllerOf(tankPathFollowers[i]))
+            tc->MoveEnabled(gap >= distanceBetweenTanks && clearOfFight(i));
     }
 }
 
@@ -202,6 +235,7 @@ void RoadController::CalculateFight() {
     PathFollower* f = follower.Get();
     if (!unit || !f) return;
     isFighting = true;
+    fightingTank = follower;
     if (TankController* tc = ControllerOf(follower)) tc->MoveEnabled(false);
     unit->MoveEnabled(false);
     if (TankFightController* fight = FightOf(follower)) fight->EnableFight(soldierUnits[0]);

@@ -58,8 +58,10 @@ private:
     void CalculateFight();
     // Index of the tank with the largest road distance, the first on ties; -1 when none.
     int LeadingTankIndex() const;
-    void ReleaseLeadingTank();
-    // The first unit walks on and stops firing; the leading tank is released.
+    int IndexOf(const Ref<PathFollower>& follower) const;
+    // Ends the fight's hold: the tank that fought drives on and turns its turret to rest.
+    void ReleaseTankThatFought();
+    // The first unit walks on and stops firing; the tank that fought is released.
     void EndFightWithoutTank();
 
     Ref<Path> spline;
@@ -72,6 +74,10 @@ private:
     std::vector<Ref<SoldierUnit>> soldierUnits;
     std::vector<float> soldierDistances;
     bool isFighting = false;
+    // The tank of the running fight, which the fight's end releases.
+    Ref<PathFollower> fightingTank;
+    // The first tank in the list, when a fight rather than the spacing rule stopped it.
+    Ref<PathFollower> heldByFight;
 };
 
 }  // namespace yf

@@ -91,6 +91,41 @@ TEST(RoadController, LeadingTankFightsAndNoSecondFightStarts) {
     EXPECT_FALSE(second.fighting());
 }
 
+TEST(RoadController, AFightHoldsEveryTankBehindItAndItsEndReleasesTheTankThatFought) {
+    struct Case {
+        const char* name;
+        bool failFirst;
+    };
+    for (Case c : {Case{"the unit is beaten", false}, Case{"the game fails during the fight", true}}) {
+        RoadScene road;
+        // A joined first, far back; B joined ahead of it, within reach of the unit, and fights.
+        GameObject& a = road.Tank("A", At(10), {.drives = true});
+        GameObject& b = road.Tank("B", At(30), {.drives = true});
+        SoldierUnit& unit = road.UnitAt(36);
+        road.ctx.StepFrames(1);
+        ASSERT_TRUE(RoadScene::Fight(b).onFight) << c.name;
+
+        // A is first in the list, so the spacing rule never holds it: the fight does, the gap
+        // short of the tank that fights.
+        road.ctx.Step(3);
+        const float step = 10.0f / 240.0f;
+        EXPECT_LE(RoadScene::DistanceOf(a), 30 - 4 + step + 1e-3f) << c.name;
+        EXPECT_GT(RoadScene::DistanceOf(a), 30 - 4 - step - 1e-3f) << c.name;
+        EXPECT_EQ(RoadScene::DistanceOf(b), 30) << c.name << ": the tank that fights stands";
+        EXPECT_FALSE(RoadScene::Drive(b).isMoveEnabled) << c.name;
+
+        if (c.failFirst) road.ctx.scene().FindObjectOfType<GameManager>()->OnGameFail.Invoke();
+        RoadScene::KillAll(unit);
+        for (int frame = 0; frame < 300 && road.rc->fighting(); ++frame) road.ctx.StepFrames(1);
+        EXPECT_FALSE(road.rc->fighting()) << c.name;
+        EXPECT_FALSE(RoadScene::Fight(b).onFight) << c.name;
+        EXPECT_FALSE(RoadScene::Fight(b).targetSoldierUnit) << c.name;
+        EXPECT_TRUE(RoadScene::Drive(b).isMoveEnabled) << c.name;
+        // A failure's hold outlasts the fight's.
+        EXPECT_EQ(RoadScene::Drive(a).isMoveEnabled, !c.failFirst) << c.name;
+    }
+}
+
 TEST(RoadController, DestroyedTankReleasesTheNextTankAndTheUnitWalksOn) {
     struct Case {
         const char* name;

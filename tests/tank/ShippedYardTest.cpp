@@ -16,7 +16,10 @@
 #include "platform/input/InputSystem.h"
 #include "platform/render/MeshRenderer.h"
 #include "road/RoadController.h"
+#include "road/SoldierUnit.h"
+#include "platform/path/PathFollower.h"
 #include "tank/RaycastCalculate.h"
+#include "tank/TankFightController.h"
 #include "tank/TankController.h"
 #include "tank/TankTrackMovement.h"
 #include "tank/TrackBelt.h"
@@ -116,6 +119,36 @@ TEST_F(ShippedYardTest, ATankSwipedAwayFromTheRoadStopsAtTheWall) {
     EXPECT_GT(tank.transform().position().z, start.z + 1.0f) << "it drove up the yard";
     EXPECT_GT(gap, 0.5f) << "and stopped short of the wall";
     EXPECT_LT(gap, 3.0f);
+}
+
+// Tank_3 joins the road first but behind; Tank_2 joins ahead of it and meets the first unit.
+TEST_F(ShippedYardTest, ATankThatJoinedFirstIsHeldBehindTheFightAndTheFightEndsForTheTankThatFought) {
+    ctx.Step(8.7);
+    Swipe(Named("Tank_3"), 0, -0.1f);
+    ctx.Step(0.29);
+    Swipe(Named("Tank_2"), -0.1f, 0);
+    TankFightController& fighter = *Named("Tank_2").gameObject().GetComponent<TankFightController>();
+    auto roadDistance = [](const TankController& t) {
+        const PathFollower* f = t.gameObject().GetComponent<PathFollower>();
+        return f ? f->distance() : -1.0f;
+    };
+    const double frame = ctx.engine.deltaTime();
+    int frames = 0;
+    while (!fighter.onFight && frames++ < static_cast<int>(5 / frame)) ctx.StepFrames(1);
+    ASSERT_TRUE(fighter.onFight);
+    ASSERT_EQ(ctx.scene().FindObjectOfType<RoadController>()->roadTanks()[0].object(), Named("Tank_3").gameObject().handle());
+
+    const float held = roadDistance(Named("Tank_2"));
+    for (frames = 0; fighter.onFight && frames < static_cast<int>(20 / frame); ++frames) {
+        ctx.StepFrames(1);
+        // The fight's end releases its tank within the frame.
+        if (!fighter.onFight) break;
+        ASSERT_LT(roadDistance(Named("Tank_3")), held) << "no tank passes the fight";
+        ASSERT_EQ(roadDistance(Named("Tank_2")), held) << "the tank that fights stands";
+        ASSERT_FALSE(Current().isDone);
+    }
+    EXPECT_FALSE(fighter.onFight);
+    EXPECT_FALSE(fighter.targetSoldierUnit);
 }
 
 }  // namespace
