@@ -12,11 +12,13 @@ add_library(yf_app STATIC
   apps/cli/PlayCommand.cpp
   apps/cli/RunSetup.cpp
   apps/cli/SimCommand.cpp
+  apps/cli/UsableProcessors.cpp
   apps/cli/ValidateCommand.cpp
   apps/sim/GameContent.cpp
   apps/sim/GameSnapshot.cpp
   apps/sim/InputFeed.cpp
   apps/sim/LevelView.cpp
+  apps/sim/QuotedText.cpp
   apps/sim/Recording.cpp
   apps/sim/Replayer.cpp
   apps/sim/Script.cpp

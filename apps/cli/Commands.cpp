@@ -3,8 +3,10 @@
 #include <exception>
 #include <iostream>
 #include <string_view>
+#include <vector>
 
 #include "cli/Subcommands.h"
+#include "sim/Recording.h"
 
 namespace yf::app {
 
@@ -12,6 +14,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: yardfront COMMAND [FLAGS]\n"
+    "\n"
+    "       yardfront --version\n"
     "\n"
     "commands:\n"
     "  play       play the game\n"
@@ -26,6 +30,9 @@ constexpr std::string_view kUsage =
     "not repeat); 2 bad flags or input that cannot be used (unreadable or bad script or recording,\n"
     "an output that cannot be written or that is also an input). See docs/sim.md.\n";
 
+// The program's own version; recordings carry their format's version on their own.
+constexpr std::string_view kVersion = "0.1";
+
 }  // namespace
 
 int RunYardfront(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -33,8 +40,18 @@ int RunYardfront(std::span<const std::string> args, std::istream& in, std::ostre
         err << kUsage;
         return kExitUsage;
     }
-    const std::string& command = args[0];
+    std::string command = args[0];
     std::span<const std::string> rest = args.subspan(1);
+    if (command == "--version") {
+        out << "yardfront " << kVersion << " (recordings: version " << Recording::kVersion << ")\n";
+        return kExitOk;
+    }
+    // "help COMMAND" is "COMMAND --help".
+    const std::vector<std::string> helpArgs = {"--help"};
+    if (command == "help" && !rest.empty()) {
+        command = rest[0];
+        rest = helpArgs;
+    }
     if (command == "--help" || command == "-h" || command == "help") {
         out << kUsage;
         return kExitOk;

@@ -1,5 +1,6 @@
 #include "cli/GameRun.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -42,18 +43,24 @@ std::optional<RunFault> ApplyReplay(RunSetup& setup, const GameContent& content)
     setup.config.seed = rec.seed;
     setup.config.frameDuration = rec.frameDuration;
     setup.config.startLevel = rec.startLevel;
+    setup.levelFlag = setup.replayPath + ": \"level\"";
     setup.config.screenSize = rec.screenSize;
     return std::nullopt;
 }
 
 std::optional<RunFault> CheckStartLevel(const RunSetup& setup, const GameContent& content) {
-    if (setup.config.startLevel == 0) return std::nullopt;
+    const bool untilLevel = setup.config.until && setup.config.until->kind == StopCondition::Kind::LEVEL;
+    if (setup.config.startLevel == 0 && !untilLevel) return std::nullopt;
     const int count = LevelTemplateCount(*content.library);
-    if (setup.config.startLevel < count) return std::nullopt;
     std::string has = count < 0 ? "the first scene has no level sequence"
                                 : "the level list has " + std::to_string(count) +
                                       (count == 1 ? " template (0)" : " templates (0 to " + std::to_string(count - 1) + ")");
-    return RunFault{kExitUsage, "--level " + std::to_string(setup.config.startLevel) + ": " + has};
+    if (setup.config.startLevel >= std::max(count, 1))
+        return RunFault{kExitUsage, setup.levelFlag + " " + std::to_string(setup.config.startLevel) + ": " + has};
+    // A condition no run can meet would only run to the time limit.
+    if (untilLevel && setup.config.until->count >= count)
+        return RunFault{kExitUsage, "--until " + setup.config.until->ToString() + ": " + has};
+    return std::nullopt;
 }
 
 // The engine with the run's analytics file and store, and the content in it.

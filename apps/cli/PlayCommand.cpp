@@ -48,7 +48,9 @@ int PlayCommand(std::span<const std::string> args, std::ostream& out, std::ostre
     if (!setup.storePath) setup.storePath = "";
     setup.autoplay = autoplay;
     setup.config.scriptName = "play";
-    err << "yardfront play: no window in this build; the autoplayer plays " << autoplay.levels << " levels headless\n";
+    if (!setup.quiet)
+        err << "yardfront play: no window in this build; the autoplayer plays " << autoplay.levels
+            << (autoplay.levels == 1 ? " level" : " levels") << " headless\n";
     return RunGame(setup, out, err, "play").status;
 }
 

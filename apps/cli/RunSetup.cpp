@@ -1,5 +1,6 @@
 #include "cli/RunSetup.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -7,18 +8,16 @@
 #include <iterator>
 #include <sstream>
 
-#include <unistd.h>
 
 #include "cli/Commands.h"
+#include "cli/UsableProcessors.h"
 
 namespace yf::app {
 
 namespace {
 
-int DefaultJobs() {
-    long n = ::sysconf(_SC_NPROCESSORS_ONLN);
-    return n < 1 ? 1 : n > 8 ? 8 : static_cast<int>(n);
-}
+// More copies at once than this gain little: a decision has a handful of candidates.
+int DefaultJobs() { return std::min(UsableProcessors(), 8); }
 
 template <class Errors>
 std::string ListErrors(const std::string& name, const Errors& errors) {

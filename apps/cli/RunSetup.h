@@ -19,7 +19,7 @@ namespace yf::app {
 inline constexpr FlagSpec kContentFlag{"--content", "DIR", "content folder (default: the content built into the program)"};
 inline constexpr FlagSpec kSeedFlag{"--seed", "N", "seed of the engine's random numbers (default 1)"};
 inline constexpr FlagSpec kDtFlag{"--dt", "S", "frame duration in seconds (default 1/240)"};
-inline constexpr FlagSpec kJobsFlag{"--jobs", "N", "look-ahead copies run at once (default: the processors, at most 8)"};
+inline constexpr FlagSpec kJobsFlag{"--jobs", "N", "look-ahead copies run at once (default: the processors this process may use, at most 8)"};
 inline constexpr FlagSpec kHorizonFlag{"--horizon", "S", "seconds a look-ahead plays on after a decision (default 60)"};
 
 // Everything a sim or play run needs besides the content; filled from the flags.
@@ -37,6 +37,8 @@ struct RunSetup {
     bool soak = false;
     std::optional<Recording> replay;
     std::string replayPath;
+    // What names the first level in messages: "--level", "--solve", or the recording.
+    std::string levelFlag = "--level";
     // Files the run reads, as (flag, path), so that no output is written over one.
     std::vector<std::pair<std::string, std::string>> inputFiles;
 

@@ -43,6 +43,7 @@ void CheckSimCombinations(const ParsedFlags& flags) {
     Excludes(flags, "--autoplay", "--solve");
     for (std::string_view f : {"--script", "--replay", "--autoplay", "--solve"}) Excludes(flags, "--soak", f);
     if (!flags.Has("--autoplay")) Requires(flags, "--levels", "--autoplay");
+    if (!flags.Has("--trace")) Requires(flags, "--trace-changes", "--trace");
     if (!flags.Has("--autoplay") && !flags.Has("--solve") && !flags.Has("--soak")) {
         for (std::string_view f : {"--max-swipes", "--max-nodes", "--jobs", "--horizon"})
             Requires(flags, f, "--autoplay or --solve");
@@ -59,6 +60,7 @@ AutoplaySettings ReadAutoplayFlags(const ParsedFlags& flags, RunSetup& setup) {
             throw UsageError("--solve " + *v + " and --level " + *flags.Value("--level") +
                              " name different levels (--solve N plays template N first)");
         setup.config.startLevel = level;
+        setup.levelFlag = "--solve";
         a.maxSwipes = 6;
         a.maxNodes = 5000;
     }

@@ -1,9 +1,11 @@
 #include "sim/Recording.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
 
+#include "sim/QuotedText.h"
 #include "sim/Script.h"
 #include "sim/SimOutput.h"
 
@@ -67,6 +69,35 @@ private:
     std::vector<std::string>& faults_;
 };
 
+// Deeper than any line a run writes, and as deep as content may nest: copying, printing and
+// comparing a value recurse once per level, so a crafted line must not reach the stack's end.
+constexpr int kMaxDepth = 256;
+
+// The deepest nesting of arrays and objects in a line of JSON, outside strings; stops counting
+// past the limit.
+int NestingDepth(std::string_view line) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > kMaxDepth) return deepest;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// A value as a message quotes it: a short excerpt of its JSON text.
+std::string Excerpt(const Json& j) { return QuotedText(JsonLine(j), 80); }
+
 bool ReadPoint(const Json& v, Vector2& out) {
     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
     double x = v[0].get<double>(), y = v[1].get<double>();
@@ -110,12 +141,12 @@ bool ReadOp(const Json& j, InputOp& op, std::string* why) {
         op.key = KeyFromName(it->get<std::string>());
         op.held = held->get<bool>();
         if (op.key == Key::None) {
-            *why = "unknown key '" + it->get<std::string>() + "'";
+            *why = "unknown key '" + QuotedText(it->get<std::string>()) + "'";
             return false;
         }
         return true;
     }
-    *why = "unknown input operation " + JsonLine(j) + " (press, down, up or key)";
+    *why = "unknown input operation " + Excerpt(j) + " (press, down, up or key)";
     return false;
 }
 
@@ -157,28 +188,27 @@ RecordingParse ParseRecording(std::string_view text) {
     int lineNumber = 0;
     bool header = false;
     bool ended = false;
+    bool stop = false;
     uint64_t lastFrame = 0;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        if (nl == std::string_view::npos) nl = text.size();
-        std::string_view line = text.substr(pos, nl - pos);
-        pos = nl + 1;
+    ForEachLine(text, [&](std::string_view line) {
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+        if (stop || line.find_first_not_of(" \t") == std::string_view::npos) return;
 
         std::vector<std::string> faults;
         auto fail = [&](std::string message) { result.errors.push_back({lineNumber, std::move(message)}); };
+        if (NestingDepth(line) > kMaxDepth) {
+            fail("the line nests deeper than " + std::to_string(kMaxDepth) + " levels");
+            return;
+        }
         Json j = Json::parse(line, nullptr, false);
         if (j.is_discarded() || !j.is_object()) {
             fail("not a JSON object");
-            continue;
+            return;
         }
         LineReader r(j, faults);
         if (ended) {
             fail("nothing may follow the end line");
-            continue;
+            return;
         }
         if (!header) {
             header = true;
@@ -186,7 +216,8 @@ RecordingParse ParseRecording(std::string_view text) {
             if (!r.Text("recording", kind) || kind != "yardfront") {
                 fail("the first line must be a yardfront recording's header ({\"recording\":\"yardfront\",...})");
                 // Without the header nothing below means anything.
-                return result;
+                stop = true;
+                return;
             }
             uint64_t version = 0;
             if (r.Unsigned("version", version) && version != static_cast<uint64_t>(Recording::kVersion))
@@ -251,7 +282,7 @@ RecordingParse ParseRecording(std::string_view text) {
                 if (!it->is_object())
                     faults.push_back("\"event\" must be a trace line (an object)");
                 else
-                    g.event = *it;
+                    g.event = std::move(*it);
             }
             if (faults.empty()) {
                 lastFrame = g.frame;
@@ -259,7 +290,8 @@ RecordingParse ParseRecording(std::string_view text) {
             }
         }
         for (std::string& f : faults) fail(std::move(f));
-    }
+    });
+    if (stop) return result;
     if (!header)
         result.errors.push_back({lineNumber == 0 ? 1 : lineNumber, "the recording is empty"});
     else if (!ended)

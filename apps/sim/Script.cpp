@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 
+#include "sim/QuotedText.h"
 #include "sim/TextNumbers.h"
 
 namespace yf::app {
@@ -41,6 +42,10 @@ constexpr std::array<std::pair<std::string_view, Key>, 13> kKeyNames = {{
     {"LeftControl", Key::LeftControl},
     {"RightControl", Key::RightControl},
 }};
+
+// The longest run: as --seconds, over 115 days of game time.
+constexpr double kMaxScriptSeconds = 1e7;
+constexpr const char* kMaxScriptText = "1e7";
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
@@ -119,7 +124,7 @@ public:
                 action_.text = tokens_[2].text;
                 action_.key = KeyFromName(action_.text);
                 if (action_.key == Key::None) {
-                    *error = "hold: unknown key '" + action_.text + "' (a letter, a digit, Space, Return, Escape, "
+                    *error = "hold: unknown key '" + QuotedText(action_.text) + "' (a letter, a digit, Space, Return, Escape, "
                              "Tab, Backspace, an arrow such as LeftArrow, LeftShift, RightShift, LeftControl "
                              "or RightControl)";
                     return false;
@@ -127,6 +132,10 @@ public:
                 if (!Number(3, "SECONDS", action_.seconds, error)) return false;
                 if (action_.seconds < 0) {
                     *error = "hold SECONDS must not be negative";
+                    return false;
+                }
+                if (action_.seconds > kMaxScriptSeconds) {
+                    *error = std::string("hold SECONDS is beyond the longest run (") + kMaxScriptText + " s)";
                     return false;
                 }
                 return true;
@@ -137,6 +146,10 @@ public:
                 if (std::optional<double> seconds = ParseNumber(tokens_[2].text)) {
                     if (*seconds < 0) {
                         *error = "wait SECONDS must not be negative";
+                        return false;
+                    }
+                    if (*seconds > kMaxScriptSeconds) {
+                        *error = std::string("wait SECONDS is beyond the longest run (") + kMaxScriptText + " s)";
                         return false;
                     }
                     action_.seconds = *seconds;
@@ -168,7 +181,7 @@ private:
         std::optional<double> v = ParseNumber(tokens_[index].text);
         if (!v) {
             *error = std::string(ScriptVerbName(action_.verb)) + " " + std::string(what) + ": '" +
-                     tokens_[index].text + "' is not a number";
+                     QuotedText(tokens_[index].text) + "' is not a number";
             return false;
         }
         out = *v;
@@ -216,35 +229,32 @@ ScriptParse ParseScript(std::string_view text) {
     double lastTime = 0;
     std::string lastTimeText;
     int lineNumber = 0;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t nl = text.find('\n', pos);
-        if (nl == std::string_view::npos) nl = text.size();
-        std::string_view line = text.substr(pos, nl - pos);
-        pos = nl + 1;
+    ForEachLine(text, [&](std::string_view line) {
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
         auto fail = [&](std::string message) { result.errors.push_back({lineNumber, std::move(message)}); };
         std::vector<Token> tokens;
         std::string error;
         if (!Tokenize(line, tokens, &error)) {
             fail(error);
-            continue;
+            return;
         }
-        if (tokens.empty()) continue;
+        if (tokens.empty()) return;
 
         ScriptAction action;
         action.line = lineNumber;
         std::optional<double> time = tokens[0].quoted ? std::nullopt : ParseNumber(tokens[0].text);
         if (!time || *time < 0) {
-            fail("'" + tokens[0].text + "' is not a time (seconds from 0, as in 1.5)");
-            continue;
+            fail("'" + QuotedText(tokens[0].text) + "' is not a time (seconds from 0, as in 1.5)");
+            return;
+        }
+        if (*time > kMaxScriptSeconds) {
+            fail("time " + tokens[0].text + " is beyond the longest run (" + kMaxScriptText + " s, as for --seconds)");
+            return;
         }
         action.time = *time;
         if (tokens.size() < 2) {
             fail("an action must follow the time");
-            continue;
+            return;
         }
         bool known = false;
         for (const auto& [name, verb] : kVerbs) {
@@ -254,22 +264,22 @@ ScriptParse ParseScript(std::string_view text) {
             }
         }
         if (!known) {
-            fail("unknown action '" + tokens[1].text + "' (press, quit, swipe, down, up, hold or wait)");
-            continue;
+            fail("unknown action '" + QuotedText(tokens[1].text) + "' (press, quit, swipe, down, up, hold or wait)");
+            return;
         }
         if (!LineParser(line, tokens, action).Arguments(&error)) {
             fail(error);
-            continue;
+            return;
         }
         // Actions run in file order, so a time that goes back would silently run late.
         if (action.time < lastTime) {
             fail("time " + tokens[0].text + " is earlier than the time before it (" + lastTimeText + ")");
-            continue;
+            return;
         }
         lastTime = action.time;
         lastTimeText = tokens[0].text;
         result.script.actions.push_back(std::move(action));
-    }
+    });
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "sim/Hash.h"
+#include "sim/QuotedText.h"
 #include "sim/SimOutput.h"
 #include "core/Button.h"
 #include "level/LevelController.h"
@@ -186,7 +187,7 @@ bool SimRunner::Perform(const ScriptAction& action) {
     switch (action.verb) {
         case ScriptVerb::PRESS:
             if (feed_.Press(action.text)) return true;
-            Message(action, "no interactable button labelled \"" + action.text + "\"");
+            Message(action, "no interactable button labelled \"" + QuotedText(action.text) + "\"");
             return false;
         case ScriptVerb::QUIT: quit_ = true; return true;
         case ScriptVerb::WAIT: return true;
@@ -232,7 +233,7 @@ bool SimRunner::Swipe(const ScriptAction& action) {
     });
     if (!target) target = fallback;
     if (!target) {
-        Message(action, "no active object named \"" + action.text + "\"; skipped");
+        Message(action, "no active object named \"" + QuotedText(action.text) + "\"; skipped");
         return false;
     }
     Vector3 start = camera->WorldToViewportPoint(target->transform().position());

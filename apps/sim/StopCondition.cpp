@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "sim/GameSnapshot.h"
+#include "sim/QuotedText.h"
 #include "sim/TextNumbers.h"
 
 namespace yf::app {
@@ -47,7 +48,7 @@ std::optional<StopCondition> StopCondition::Parse(std::string_view text, std::st
     std::string_view arg = colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1);
     if (head == "status") {
         std::optional<GameStatus> s = ParseGameStatus(arg);
-        if (!s) return fail("'" + std::string(text) + "': status must be MENU, PLAY, FAIL or SUCCESS");
+        if (!s) return fail("'" + QuotedText(text) + "': status must be MENU, PLAY, FAIL or SUCCESS");
         c.kind = Kind::STATUS;
         c.status = *s;
         return c;
@@ -59,18 +60,18 @@ std::optional<StopCondition> StopCondition::Parse(std::string_view text, std::st
             c.panel = std::string(arg);
             return c;
         }
-        return fail("'" + std::string(text) + "': panel must be menuPanel, gamePanel, successPanel, failPanel or none");
+        return fail("'" + QuotedText(text) + "': panel must be menuPanel, gamePanel, successPanel, failPanel or none");
     }
     if (head == "won" || head == "level") {
         std::optional<uint64_t> n = ParseUnsigned(arg);
         if (!n || *n > static_cast<uint64_t>(std::numeric_limits<int>::max()))
-            return fail("'" + std::string(text) + "': " + std::string(head) + " needs a whole number, as in " +
+            return fail("'" + QuotedText(text) + "': " + std::string(head) + " needs a whole number, as in " +
                         std::string(head) + ":1");
         c.kind = head == "won" ? Kind::WON : Kind::LEVEL;
         c.count = static_cast<int>(*n);
         return c;
     }
-    return fail("unknown condition '" + std::string(text) + "' (lost, won:N, status:NAME, level:N or panel:NAME)");
+    return fail("unknown condition '" + QuotedText(text) + "' (lost, won:N, status:NAME, level:N or panel:NAME)");
 }
 
 }  // namespace yf::app

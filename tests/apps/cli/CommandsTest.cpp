@@ -108,7 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadFlags{{"play", "--levels", "0"}, "--levels: 0 is out of range"},
         BadFlags{{"play", "--script", "run.txt"}, "yardfront play: unknown flag --script"},
         BadFlags{{"levels", "--level", "1"}, "yardfront levels: unknown flag --level"},
-        BadFlags{{"validate", "--seed", "1"}, "yardfront validate: unknown flag --seed"}));
+        BadFlags{{"validate", "--seed", "1"}, "yardfront validate: unknown flag --seed"},
+        BadFlags{{"sim", "--trace-changes"}, "--trace-changes needs --trace"},
+        BadFlags{{"sim", "--content", Fixture("sim_yard"), "--until", "level:99"},
+                 "--until level:99: the level list has 1 template (0)"},
+        BadFlags{{"sim", "--content", Fixture("sim_yard"), "--solve", "99"}, "--solve 99: the level list has 1 template"},
+        BadFlags{{"help", "fly"}, "unknown command 'fly'"}));
 
 TEST(Commands, ScriptErrorsListEveryBadLineAndExitTwo) {
     Invocation r = Yardfront({"sim", "--script", "-"}, "0 press Start\n1 jump\n2 press Start\n0.5 quit\n");
@@ -142,6 +147,14 @@ TEST(Commands, HelpForEveryCommand) {
         EXPECT_NE(r.out.find("--content DIR"), std::string::npos) << r.out;
     }
     EXPECT_EQ(Yardfront({"--help"}).status, kExitOk);
+    EXPECT_NE(Yardfront({"--help"}).out.find("exit status: 0 done as asked; 1 the run or check failed"),
+              std::string::npos);
+    Invocation helpSim = Yardfront({"help", "sim"});
+    EXPECT_EQ(helpSim.status, kExitOk);
+    EXPECT_EQ(helpSim.out, Yardfront({"sim", "--help"}).out);
+    Invocation version = Yardfront({"--version"});
+    EXPECT_EQ(version.status, kExitOk);
+    EXPECT_EQ(version.out.rfind("yardfront ", 0), 0u) << version.out;
 }
 
 TEST(Commands, SimPressStartFromContentFolder) {
@@ -222,6 +235,12 @@ TEST(Commands, PlayRunsHeadlessWithTheGivenStore) {
     EXPECT_EQ(summary["status"], "PLAY");
     EXPECT_EQ(summary["panel"], "gamePanel");
     EXPECT_TRUE(std::filesystem::exists(dir / "store.sqlite"));
+    EXPECT_NE(r.err.find("the autoplayer plays 3 levels headless"), std::string::npos) << r.err;
+
+    Invocation one = Yardfront({"play", "--content", Fixture("sim_menu"), "--levels", "1", "--store", dir / "store.sqlite"});
+    EXPECT_NE(one.err.find("plays 1 level headless"), std::string::npos) << one.err;
+    Invocation quiet = Yardfront({"play", "--content", Fixture("sim_menu"), "--quiet", "--store", dir / "store.sqlite"});
+    EXPECT_EQ(quiet.err.find("no window"), std::string::npos) << quiet.err;
 }
 
 // Outputs that would overwrite an input or each other, or that cannot be written, are refused
@@ -300,6 +319,47 @@ TEST(Commands, DashSendsAnOutputToStandardOutput) {
     ASSERT_EQ(replayed.status, kExitOk) << replayed.err;
     EXPECT_EQ(nlohmann::json::parse(replayed.out)["replay"]["matches"], true);
 }
+
+// The exit status says whether the script did what it says; a CI gate can trust it.
+struct ScriptOutcome {
+    const char* script;
+    std::vector<std::string> flags;
+    int status;
+    const char* says;     // a part of standard error ("" for nothing in particular)
+    const char* saysNot;  // must not be on standard error
+};
+
+class ScriptOutcomes : public ::testing::TestWithParam<ScriptOutcome> {};
+
+TEST_P(ScriptOutcomes, ExitStatusFollowsTheScript) {
+    const ScriptOutcome& c = GetParam();
+    std::vector<std::string> args = {"sim", "--content", Fixture("sim_menu"), "--script", "-"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    Invocation r = Yardfront(args, c.script);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    if (*c.saysNot) {
+        EXPECT_EQ(r.err.find(c.saysNot), std::string::npos) << r.err;
+    }
+    EXPECT_NO_THROW(nlohmann::json::parse(r.out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ScriptOutcomes,
+    ::testing::Values(
+        ScriptOutcome{"0.1 press Start\n0.2 quit\n", {}, kExitOk, "", "failed"},
+        ScriptOutcome{"0.1 press Restart\n0.2 quit\n", {}, kExitFailed,
+                      "the script failed at line 1 of <stdin>", ""},
+        ScriptOutcome{"0.1 press Restart\n0.2 quit\n", {"--quiet"}, kExitFailed, "the script failed at line 1", "press:"},
+        ScriptOutcome{"0.1 swipe Nobody 0 0.1\n0.2 quit\n", {}, kExitFailed, "<stdin>:1: swipe: ", ""},
+        ScriptOutcome{"0 wait lost\n1 quit\n", {"--seconds", "2"}, kExitFailed, "lost still did not hold", ""},
+        // The condition --until stopped on is the one the script waited for: no warning.
+        ScriptOutcome{"0.1 press Start\n0.1 wait status:PLAY\n0.1 wait 1\n0.1 quit\n", {"--until", "status:PLAY"},
+                      kExitOk, "", "did not hold"},
+        // Lines after the stop that --until asked for are not a failure.
+        ScriptOutcome{"0.1 press Start\n5 press Start\n", {"--until", "panel:gamePanel"}, kExitOk, "", "not run"},
+        // Lines a --seconds run never reached are told, but are no failure either.
+        ScriptOutcome{"0.1 press Start\n5 quit\n", {"--seconds", "1"}, kExitOk, "<stdin>:2: quit: not run", ""}));
 
 }  // namespace
 }  // namespace yf::app

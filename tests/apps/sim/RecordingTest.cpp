@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace yf::app {
@@ -93,7 +96,51 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecording{"{\"frame\":5,\"input\":[{\"key\":\"Fn\",\"held\":true}]}\n", 2, "unknown key 'Fn'"},
         BadRecording{"{\"frame\":5,\"input\":[{\"key\":\"L\"}]}\n", 2, "\"held\": true or false"},
         BadRecording{"{\"frame\":5,\"input\":[],\"event\":3}\n", 2, "\"event\" must be a trace line"},
-        BadRecording{"{\"frame\":95,\"input\":[]}\n", 3, "ends the run before the input of frame 95"}));
+        BadRecording{"{\"frame\":95,\"input\":[]}\n", 3, "ends the run before the input of frame 95"},
+        BadRecording{"{\"frame\":5,\"input\":[{\"key\":\"\xff\",\"held\":true}]}\n", 2, "not a JSON object"},
+        BadRecording{"{\"frame\":5,\"input\":[{\"key\":\"\\u001b[2J\",\"held\":true}]}\n", 2,
+                     "unknown key '\\x1B[2J'"},
+        BadRecording{"{\"frame\":5,\"input\":[" + std::string(257, '[') + std::string(257, ']') + "]}\n", 2,
+                     "the line nests deeper than 256 levels"}));
+
+// Runs fn on a thread with a small stack, as a crafted file would meet a program with little room:
+// anything that recursed once per level of a deep value would overflow it.
+void OnSmallStack(std::function<void()> fn) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 512 * 1024);
+    pthread_t thread;
+    auto run = [](void* f) -> void* {
+        (*static_cast<std::function<void()>*>(f))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, &fn), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+TEST(Recording, DeepNestingIsRefusedWithAShortMessage) {
+    const std::string header = kHeader;
+    const std::string deepOp = "{\"frame\":5,\"input\":[" + std::string(50000, '[') + std::string(50000, ']') + "]}";
+    const std::string deepEvent =
+        "{\"frame\":6,\"input\":[],\"event\":{\"a\":" + std::string(200000, '[') + std::string(200000, ']') + "}}";
+    // Just within the limit, an unknown operation is quoted by an excerpt, not whole.
+    const std::string wideOp = "{\"frame\":7,\"input\":[{\"fly\":\"" + std::string(100000, 'x') + "\"}]}";
+    RecordingParse p;
+    OnSmallStack([&] { p = ParseRecording(header + "\n" + deepOp + "\n" + deepEvent + "\n" + wideOp + "\n" + kEnd + "\n"); });
+    ASSERT_EQ(p.errors.size(), 3u);
+    EXPECT_EQ(p.errors[0].line, 2);
+    EXPECT_EQ(p.errors[0].message, "the line nests deeper than 256 levels");
+    EXPECT_EQ(p.errors[1].line, 3);
+    EXPECT_EQ(p.errors[1].message, "the line nests deeper than 256 levels");
+    EXPECT_EQ(p.errors[2].line, 4);
+    EXPECT_NE(p.errors[2].message.find("unknown input operation {\"fly\":\"xxx"), std::string::npos);
+    EXPECT_LT(p.errors[2].message.size(), 200u) << p.errors[2].message;
+    // Brackets inside a text are not nesting.
+    RecordingParse quoted = ParseRecording(header + "\n{\"frame\":1,\"input\":[{\"press\":\"" +
+                                           std::string(1000, '[') + "\"}]}\n" + kEnd + "\n");
+    EXPECT_TRUE(quoted.errors.empty()) << quoted.errors[0].message;
+}
 
 TEST(Recording, HeaderAndEndAreChecked) {
     auto first = [](const std::string& text) {
@@ -117,8 +164,9 @@ TEST(Recording, HeaderAndEndAreChecked) {
     EXPECT_NE(first(header + "\n{\"end\":true,\"frames\":900000000000,\"stoppedBy\":\"quit\",\"stateHash\":\"ab\"}\n")
                   .find("2: \"frames\" 900000000000 is more than a replay runs"),
               std::string::npos);
-    // Blank lines and Windows line ends are fine.
+    // Blank lines, Windows and old Mac line ends are fine.
     EXPECT_EQ(first(header + "\r\n\r\n" + kEnd + "\r\n"), "no error");
+    EXPECT_EQ(first(header + "\r\r" + kEnd + "\r"), "no error");
 }
 
 }  // namespace

@@ -79,7 +79,25 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"1 wait", "a condition"}, BadLine{"1 wait status:WON", "MENU, PLAY"},
                       BadLine{"1 wait -2", "must not be negative"}, BadLine{"1 wait 1 2", "got more"},
                       BadLine{"1 wait panel:shop", "panel must be menuPanel"},
-                      BadLine{"1 press \"Start", "unclosed quote"}, BadLine{"1 \"quit\"", "unknown action"}));
+                      BadLine{"1 press \"Start", "unclosed quote"}, BadLine{"1 \"quit\"", "unknown action"},
+                      // A run no longer than --seconds allows.
+                      BadLine{"1e9 quit", "time 1e9 is beyond the longest run (1e7 s"},
+                      BadLine{"1 wait 1e8", "wait SECONDS is beyond the longest run"},
+                      BadLine{"1 hold L 1e8", "hold SECONDS is beyond the longest run"},
+                      // Bytes that are not text are shown escaped, never raw.
+                      BadLine{"1 j\xff\x1b[2Jump", "unknown action 'j\\xFF\\x1B[2Jump'"},
+                      BadLine{"\xc3\x28 quit", "'\\xC3(' is not a time"},
+                      BadLine{"1 wait won:\xe2\x82", "'won:\\xE2\\x82'"}));
+
+// Old Mac line ends split lines as Unix and Windows ones do.
+TEST(Script, LoneCarriageReturnsEndLines) {
+    ScriptParse p = ParseScript("0.1 press Start\r0.2 press Next level\r\n0.3 jump\r0.4 quit");
+    ASSERT_EQ(p.errors.size(), 1u);
+    EXPECT_EQ(p.errors[0].line, 3);
+    ASSERT_EQ(p.script.actions.size(), 3u);
+    EXPECT_EQ(p.script.actions[1].text, "Next level");
+    EXPECT_EQ(p.script.actions[2].line, 4);
+}
 
 TEST(Script, ListsEveryBadLine) {
     ScriptParse p = ParseScript("1 jump\n2 press Start\n3 fly\n1 quit\n");
