@@ -16,6 +16,7 @@
 #include "platform/scene/Scene.h"
 #include "road/RoadController.h"
 #include "tank/RaycastCalculate.h"
+#include "tank/TankFightController.h"
 
 namespace yf {
 
@@ -197,9 +198,13 @@ Routine TankController::MoveOnPath(float currentPercent) {
     const Ref<PathFollower> follower = gameObject().GetComponent<PathFollower>();
     const Path* path = follower ? follower->path().Get() : nullptr;
     const float totalLength = path ? path->length() : 0.0f;
+    const Ref<TankFightController> fight = gameObject().GetComponent<TankFightController>();
     const Engine& engine = gameObject().scene().engine();
     co_await NextFrame();
     while (true) {
+        // A wreck leaves the road at once: the follower would put it back on the path every frame,
+        // over the blast's throw, and carry it to the end to win.
+        if (const TankFightController* f = fight.Get(); f && f->isDead) co_return;
         if (isMoveEnabled) {
             // A road of no length is already at its end: nothing to drive, and no length to divide by.
             if (totalLength > 0.0f) currentPercent += (engine.deltaTime() * kPathSpeed) * (1.0f / totalLength);

@@ -3,6 +3,7 @@
 
 #include "TankScene.h"
 #include "platform/tween/Tween.h"
+#include "tank/TankFightController.h"
 
 namespace yf::test {
 namespace {
@@ -347,6 +348,26 @@ TEST_F(TankDrive, ATankHeldByTheRoadNeitherMovesNorWins) {
     tank.MoveEnabled(true);
     ASSERT_TRUE(StepUntil([&] { return level->isDone; }, 5.0));
     EXPECT_NEAR(follower.percent() * kRoadLength, kRoadLength - 10, 10 * ctx.engine.deltaTime() * 1.01);
+}
+
+TEST_F(TankDrive, AWreckLeavesThePathDriveFlyingFreeAndCannotWin) {
+    // Joins at x = 120, 20 units short of where a tank wins.
+    TankController& tank = Tank("T", {120, 0, 0}, 0);
+    TankFightController& fight = tank.gameObject().AddComponent<TankFightController>();
+    fight.health = 10;
+    Begin();
+    DriveOntoRoad(tank);
+    ctx.Step(0.5);
+    const double diedAt = FollowerOf(tank)->percent();
+    fight.TakeDamage(10);
+    ASSERT_TRUE(fight.isDead);
+
+    ctx.Step(0.3);
+    EXPECT_EQ(FollowerOf(tank)->percent(), diedAt) << "no longer driven along the path";
+    EXPECT_GT(tank.transform().position().y, 0.5f) << "thrown up by the blast, not held on the road";
+    ctx.Step(2.5);
+    EXPECT_EQ(FollowerOf(tank)->percent(), diedAt);
+    EXPECT_FALSE(level->isDone) << "a wreck wins nothing";
 }
 
 TEST_F(TankDrive, ARoadWithoutLengthIsArrivedAtOnceWithoutDividingByIt) {
