@@ -29,5 +29,16 @@ add_library(yf_app STATIC
 target_include_directories(yf_app PUBLIC apps)
 target_link_libraries(yf_app PUBLIC yf_game)
 
+# play/ is the window's game side (panels, the window as a player, test mode, benchmark): only
+# the program links it, with the window library, so yf_app and its tests need no display.
+add_library(yf_play STATIC
+  apps/play/BenchDriver.cpp
+  apps/play/PanelOverlay.cpp
+  apps/play/TestDriver.cpp
+  apps/play/WindowGame.cpp
+  apps/play/WindowPlayer.cpp
+)
+target_link_libraries(yf_play PUBLIC yf_app yf_window)
+
 add_executable(yardfront apps/cli/main.cpp)
-target_link_libraries(yardfront PRIVATE yf_app)
+target_link_libraries(yardfront PRIVATE yf_play)

@@ -58,7 +58,7 @@ int RunYardfront(std::span<const std::string> args, std::istream& in, std::ostre
     }
     try {
         if (command == "sim") return SimCommand(rest, in, out, err);
-        if (command == "play") return PlayCommand(rest, out, err);
+        if (command == "play") return PlayCommand(rest, in, out, err);
         if (command == "levels") return LevelsCommand(rest, out, err);
         if (command == "validate") return ValidateCommand(rest, out, err);
     } catch (const std::exception& e) {

@@ -19,12 +19,6 @@ namespace yf::app {
 
 namespace {
 
-// A fault that stops the run before it starts: its message and exit status.
-struct RunFault {
-    int status;
-    std::string message;
-};
-
 bool WriteFile(const std::string& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << text;
@@ -48,6 +42,8 @@ std::optional<RunFault> ApplyReplay(RunSetup& setup, const GameContent& content)
     return std::nullopt;
 }
 
+}  // namespace
+
 std::optional<RunFault> CheckStartLevel(const RunSetup& setup, const GameContent& content) {
     const bool untilLevel = setup.config.until && setup.config.until->kind == StopCondition::Kind::LEVEL;
     if (setup.config.startLevel == 0 && !untilLevel) return std::nullopt;
@@ -63,7 +59,6 @@ std::optional<RunFault> CheckStartLevel(const RunSetup& setup, const GameContent
     return std::nullopt;
 }
 
-// The engine with the run's analytics file and store, and the content in it.
 std::optional<RunFault> PrepareEngine(const RunSetup& setup, GameContent& content, Engine& engine, std::ostream& out,
                                       std::ostream& err) {
     if (setup.analyticsPath && *setup.analyticsPath == "-")
@@ -95,6 +90,8 @@ std::optional<RunFault> PrepareEngine(const RunSetup& setup, GameContent& conten
     return std::nullopt;
 }
 
+namespace {
+
 std::unique_ptr<SimPlayer> MakePlayer(const RunSetup& setup) {
     if (setup.replay) return std::make_unique<Replayer>(*setup.replay);
     if (setup.soak) return std::make_unique<SoakPlayer>(*setup.autoplay);
@@ -114,6 +111,8 @@ bool ReplayMatches(const RunSetup& setup, SimResult& result, std::ostream& err, 
     return matches;
 }
 
+}  // namespace
+
 bool WriteRecording(const RunSetup& setup, const GameContent& content, const SimResult& result, std::ostream& out) {
     Recording rec;
     rec.contentSource = content.source;
@@ -129,6 +128,8 @@ bool WriteRecording(const RunSetup& setup, const GameContent& content, const Sim
     if (*setup.recordPath == "-") return static_cast<bool>((out << rec.ToText()).flush());
     return WriteFile(*setup.recordPath, rec.ToText());
 }
+
+namespace {
 
 // Why a run that went through did not do what it was asked; nothing when it did.
 std::optional<std::string> RunFailure(const RunSetup& setup, const SimResult& result) {

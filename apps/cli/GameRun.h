@@ -2,11 +2,31 @@
 
 #include <iosfwd>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "cli/RunSetup.h"
+#include "sim/GameContent.h"
+
+namespace yf {
+class Engine;
+}
 
 namespace yf::app {
+
+// A fault that stops the run before it starts: its message and exit status.
+struct RunFault {
+    int status;
+    std::string message;
+};
+
+// The first level the flags ask for, checked against the content's level list.
+std::optional<RunFault> CheckStartLevel(const RunSetup& setup, const GameContent& content);
+// The engine with the run's analytics file (or `out` for "-") and store, and the content in it.
+std::optional<RunFault> PrepareEngine(const RunSetup& setup, GameContent& content, Engine& engine, std::ostream& out,
+                                      std::ostream& err);
+// Writes the run's recording to setup.recordPath ("-": `out`); false when that fails.
+bool WriteRecording(const RunSetup& setup, const GameContent& content, const SimResult& result, std::ostream& out);
 
 struct RunOutput {
     int status = 0;

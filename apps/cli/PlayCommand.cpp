@@ -1,57 +1,123 @@
 #include <array>
+#include <charconv>
 #include <iostream>
 
 #include "cli/Commands.h"
-#include "cli/GameRun.h"
 #include "cli/Subcommands.h"
+#include "play/PlaySettings.h"
 
 namespace yf::app {
 
 namespace {
 
-constexpr std::array<FlagSpec, 7> kPlayFlags = {{
+constexpr std::array<FlagSpec, 15> kPlayFlags = {{
     kContentFlag,
     {"--store", "FILE", "integer store file (default: the user's data folder)"},
     kSeedFlag,
     kDtFlag,
-    {"--levels", "N", "levels the autoplayer wins before it stops (default 3)"},
-    kJobsFlag,
-    {"--quiet", "", "print no progress on standard error"},
+    {"--level", "N", "play template N of the level list first (default 0)"},
+    {"--size", "WxH", "window size in pixels (default 540x960, a phone held upright)"},
+    {"--fullscreen", "", "fill the screen"},
+    {"--record", "FILE", "write the run's input as a recording that sim --replay repeats to the bit"},
+    {"--test", "FILE", "test mode: one logic step per frame, no vsync, this script fed as window events"},
+    {"--shots", "T:FILE,...", "test mode: PNG screenshots at these game times (each with FILE.json beside it)"},
+    {"--probe", "NAME,...", "test mode: objects whose screen points and colours go into FILE.json"},
+    {"--exit-after", "S", "test mode: close the window after S seconds of game time"},
+    {"--bench-frames", "N", "play N frames of the last level by itself and print the frame times"},
+    {"--quiet", "", "print no script messages on standard error"},
+    {"--no-vsync", "", "do not wait for the display between frames"},
 }};
 
-constexpr int kDefaultPlayLevels = 3;
+WindowRunner gRunner = nullptr;
+
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        if (comma == std::string::npos) comma = text.size();
+        if (comma > start) parts.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return parts;
+}
+
+void ReadSize(const std::string& text, WindowSettings& window) {
+    size_t x = text.find('x');
+    auto number = [&](std::string_view part, int& out) {
+        auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), out);
+        return ec == std::errc() && end == part.data() + part.size() && out >= 64 && out <= 16384;
+    };
+    if (x == std::string::npos || !number(std::string_view(text).substr(0, x), window.width) ||
+        !number(std::string_view(text).substr(x + 1), window.height))
+        throw UsageError("--size: '" + text + "' is not WIDTHxHEIGHT with each from 64 to 16384 (such as 540x960)");
+}
+
+void ReadTestFlags(const ParsedFlags& flags, std::istream& in, PlaySettings& s) {
+    if (const std::string* v = flags.Value("--test")) {
+        s.testScript = LoadScript(*v, in, &s.testScriptName);
+        s.run.config.scriptName = s.testScriptName;
+    }
+    if (const std::string* v = flags.Value("--shots")) {
+        for (const std::string& item : SplitList(*v)) {
+            size_t colon = item.find(':');
+            if (colon == std::string::npos || colon + 1 >= item.size())
+                throw UsageError("--shots: '" + item + "' is not TIME:FILE");
+            TimedShot shot;
+            shot.time = ParseNumberFlag("--shots", item.substr(0, colon), 0, 1e6);
+            shot.path = item.substr(colon + 1);
+            CheckWritable("--shots", shot.path);
+            s.shots.push_back(shot);
+        }
+        std::stable_sort(s.shots.begin(), s.shots.end(),
+                         [](const TimedShot& a, const TimedShot& b) { return a.time < b.time; });
+    }
+    if (const std::string* v = flags.Value("--probe")) s.probes = SplitList(*v);
+    if (const std::string* v = flags.Value("--exit-after")) s.exitAfter = ParseNumberFlag("--exit-after", *v, 0, 1e6);
+    if (!flags.Has("--shots")) Requires(flags, "--probe", "--shots");
+    if (const std::string* v = flags.Value("--bench-frames")) s.benchFrames = ParseCount("--bench-frames", *v, 1, 10000000);
+    for (std::string_view f : {"--test", "--shots", "--exit-after", "--record", "--level"})
+        Excludes(flags, "--bench-frames", f, "the benchmark plays the last level by itself");
+}
 
 }  // namespace
 
-int PlayCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    RunSetup setup;
-    AutoplaySettings autoplay;
-    autoplay.levels = kDefaultPlayLevels;
+void SetWindowRunner(WindowRunner runner) { gRunner = runner; }
+
+int PlayCommand(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err) {
+    PlaySettings settings;
     try {
         ParsedFlags flags = ParseFlags(args, kPlayFlags);
         if (flags.help) {
             out << FlagUsage("yardfront play [FLAGS]",
-                             "Plays the game. This build has no window yet: the autoplayer plays the first\n"
-                             "levels headless (three unless --levels says otherwise) and the summary that sim\n"
-                             "prints comes out, with the swipes it made and the time of each level.",
+                             "Plays the game in a window: swipe the tanks with the mouse or a finger. The logic runs\n"
+                             "the simulator's fixed step and input path, so --record gives a recording that\n"
+                             "`yardfront sim --replay` repeats to the bit. Keys: Esc pause (again: quit), Space\n"
+                             "pause, . one step while paused, + and - game speed, F12 screenshot. With no\n"
+                             "display it says so and exits with status 1; `yardfront sim` runs headless.\n"
+                             "Controls and the test mode: docs/window.md.",
                              kPlayFlags);
             return kExitOk;
         }
-        ReadCommonFlags(flags, setup);
-        autoplay.look = ReadLookFlags(flags);
-        if (const std::string* v = flags.Value("--levels")) autoplay.levels = ParseCount("--levels", *v, 1, 100000);
-        CheckOutputs(setup);
+        ReadCommonFlags(flags, settings.run);
+        if (const std::string* v = flags.Value("--level"))
+            settings.run.config.startLevel = ParseCount("--level", *v, 0, 1000000);
+        if (const std::string* v = flags.Value("--size")) ReadSize(*v, settings.window);
+        settings.window.fullscreen = flags.Has("--fullscreen");
+        settings.window.vsync = !flags.Has("--no-vsync");
+        if (const std::string* v = flags.Value("--record")) settings.run.recordPath = *v;
+        ReadTestFlags(flags, in, settings);
+        CheckOutputs(settings.run);
     } catch (const UsageError& e) {
         return Usage("play", e, err);
     }
     // Play keeps the player's store; an empty path means the default file.
-    if (!setup.storePath) setup.storePath = "";
-    setup.autoplay = autoplay;
-    setup.config.scriptName = "play";
-    if (!setup.quiet)
-        err << "yardfront play: no window in this build; the autoplayer plays " << autoplay.levels
-            << (autoplay.levels == 1 ? " level" : " levels") << " headless\n";
-    return RunGame(setup, out, err, "play").status;
+    if (!settings.run.storePath) settings.run.storePath = "";
+    if (!gRunner) {
+        err << "yardfront play: this program was built without the window; yardfront sim runs the game headless\n";
+        return kExitContent;
+    }
+    return gRunner(settings, out, err);
 }
 
 }  // namespace yf::app

@@ -9,7 +9,7 @@ namespace yf::app {
 // One function per subcommand: `args` without the program and command names; returns the exit
 // status.
 int SimCommand(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err);
-int PlayCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+int PlayCommand(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err);
 int LevelsCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 int ValidateCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 

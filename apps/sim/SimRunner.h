@@ -108,6 +108,8 @@ public:
     void Begin();
     bool StepFrame();
     SimResult Finish();
+    // Ends the run from outside (a window that closed): StepFrame runs no more frames.
+    void Stop(std::string why) { End(std::move(why)); }
     // Why the run stopped, once StepFrame has returned false.
     const std::string& stoppedBy() const { return stoppedBy_; }
 

@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <cassert>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -148,7 +149,9 @@ void Engine::DeliverTriggerContacts() {
 
 void Engine::Step() {
     StartPending();
+    const auto physicsStart = std::chrono::steady_clock::now();
     physics_->Step(frameDuration_);
+    physicsSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - physicsStart).count();
     DeliverTriggerContacts();
     if (inputHook) inputHook();
     input_->Process();

@@ -65,6 +65,9 @@ public:
 
     // Runs one frame.
     void Step();
+    // Wall-clock seconds the physics phase of the last frame took (for frame statistics only;
+    // nothing in the game may read it).
+    double physicsSeconds() const { return physicsSeconds_; }
     // Tells every component that the application quits; the program's loop ends after it.
     void Quit();
     bool quitRequested() const { return quitRequested_; }
@@ -107,6 +110,7 @@ private:
     float frameDuration_ = 1.0f / 240.0f;
     uint64_t frameCount_ = 0;
     bool quitRequested_ = false;
+    double physicsSeconds_ = 0;
 
     Random random_;
     RoutineScheduler routines_;

@@ -105,7 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFlags{{"sim", "--replay", "/nonexistent/run.rec"}, "--replay: cannot read '/nonexistent/run.rec'"},
         BadFlags{{"sim", "--record", "/nonexistent/run.rec"}, "--record: cannot write"},
         BadFlags{{"sim", "--trace-changes=yes"}, "--trace-changes takes no value"},
-        BadFlags{{"play", "--levels", "0"}, "--levels: 0 is out of range"},
+        BadFlags{{"play", "--size", "10x10"}, "--size: '10x10' is not WIDTHxHEIGHT"},
+        BadFlags{{"play", "--size", "540by960"}, "--size: '540by960' is not WIDTHxHEIGHT"},
+        BadFlags{{"play", "--shots", "soon.png"}, "--shots: 'soon.png' is not TIME:FILE"},
+        BadFlags{{"play", "--probe", "Tank"}, "--probe needs --shots"},
+        BadFlags{{"play", "--bench-frames", "10", "--record", "run.rec"}, "--bench-frames cannot be used with --record"},
         BadFlags{{"play", "--script", "run.txt"}, "yardfront play: unknown flag --script"},
         BadFlags{{"levels", "--level", "1"}, "yardfront levels: unknown flag --level"},
         BadFlags{{"validate", "--seed", "1"}, "yardfront validate: unknown flag --seed"},
@@ -226,21 +230,12 @@ TEST(Commands, SimStopsBeforeRunningOnContentFaults) {
     EXPECT_EQ(ReadFile(dir / "trace.jsonl"), "an earlier trace\n");
 }
 
-TEST(Commands, PlayRunsHeadlessWithTheGivenStore) {
-    TempDir dir;
-    // The menu has no levels, so the autoplayer cannot win: the run fails but keeps the store.
-    Invocation r = Yardfront({"play", "--content", Fixture("sim_menu"), "--store", dir / "store.sqlite"});
-    ASSERT_EQ(r.status, kExitFailed) << r.err;
-    nlohmann::json summary = nlohmann::json::parse(r.out);
-    EXPECT_EQ(summary["status"], "PLAY");
-    EXPECT_EQ(summary["panel"], "gamePanel");
-    EXPECT_TRUE(std::filesystem::exists(dir / "store.sqlite"));
-    EXPECT_NE(r.err.find("the autoplayer plays 3 levels headless"), std::string::npos) << r.err;
-
-    Invocation one = Yardfront({"play", "--content", Fixture("sim_menu"), "--levels", "1", "--store", dir / "store.sqlite"});
-    EXPECT_NE(one.err.find("plays 1 level headless"), std::string::npos) << one.err;
-    Invocation quiet = Yardfront({"play", "--content", Fixture("sim_menu"), "--quiet", "--store", dir / "store.sqlite"});
-    EXPECT_EQ(quiet.err.find("no window"), std::string::npos) << quiet.err;
+TEST(Commands, PlayWithoutTheWindowSaysWhereToGo) {
+    // The test program links no window: play says so in one line and fails.
+    Invocation r = Yardfront({"play", "--content", Fixture("sim_menu")});
+    EXPECT_EQ(r.status, kExitContent);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("built without the window; yardfront sim runs the game headless"), std::string::npos) << r.err;
 }
 
 // Outputs that would overwrite an input or each other, or that cannot be written, are refused
@@ -292,7 +287,8 @@ TEST(Commands, StoreRefusesAnotherProgramsDatabaseAndLeavesItAlone) {
               SQLITE_OK);
     sqlite3_close(db);
     const std::string before = ReadFile(dir / "theirs.sqlite");
-    for (const char* command : {"sim", "play"}) {
+    // Play opens its store the same way, in the program that has the window.
+    for (const char* command : {"sim"}) {
         Invocation r = Yardfront({command, "--content", Fixture("sim_menu"), "--store", dir / "theirs.sqlite"});
         EXPECT_EQ(r.status, kExitUsage) << command << r.err;
         EXPECT_NE(r.err.find("is not a Yardfront store: it holds table 'contacts'"), std::string::npos) << r.err;
