@@ -54,8 +54,14 @@ TEST(ShippedContent, LoadsWithTheGameComponentsAndWiresThePanels) {
               (std::vector<std::pair<std::string, std::string>>{
                   {"Start", "StartGameButton"},
                   {"Next level", "NextLevelButton"},
-                  {"Restart", "RestartLevelButton"},
-                  {"Next level", "NextLevelButton"}}));
+                  {"Restart", "RestartLevelButton"}}));
+    // A lost level offers a restart only: a second button would reload the first level all the same.
+    std::vector<std::string> failButtons;
+    scene.ForEachObject([&](GameObject& o) {
+        if (o.transform().IsChildOf(ui->failPanel.Get()->transform()))
+            for (Button* b : o.GetComponents<Button>()) failButtons.push_back(b->label);
+    });
+    EXPECT_EQ(failButtons, std::vector<std::string>{"Restart"});
 }
 
 }  // namespace
