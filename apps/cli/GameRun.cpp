@@ -1,6 +1,7 @@
 #include "cli/GameRun.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -23,6 +24,28 @@ bool WriteFile(const std::string& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << text;
     return static_cast<bool>(file.flush());
+}
+
+// A recording keeps its content folder as it was given; a relative one is looked for beside the
+// recording first, so a recording moved with its content still finds it, then from here.
+std::string RecordedContent(const std::string& recordingPath, const std::string& source) {
+    namespace fs = std::filesystem;
+    const fs::path given(source);
+    if (given.is_absolute() || recordingPath == "<stdin>") return source;
+    std::error_code ec;
+    const fs::path beside = fs::path(recordingPath).parent_path() / given;
+    if (!beside.parent_path().empty() && fs::is_directory(beside, ec)) return beside.lexically_normal().string();
+    return source;
+}
+
+// A recording can name any folder; only one with the content's own game.json is walked, so a
+// crafted recording cannot make the program read through /etc.
+std::optional<std::string> NotAContentFolder(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return "no such content folder";
+    if (!fs::is_regular_file(fs::path(dir) / "game.json", ec)) return "not a content folder (it has no game.json)";
+    return std::nullopt;
 }
 
 // A replay runs with the seed, frame duration and first level it was recorded with, on the same
@@ -157,8 +180,11 @@ RunOutput RunGame(RunSetup& setup, std::ostream& out, std::ostream& err, std::st
         return output;
     };
     // A replay runs on the content it was recorded with, unless told otherwise.
-    if (setup.replay && setup.contentDir.empty() && setup.replay->contentSource != "built-in")
-        setup.contentDir = setup.replay->contentSource;
+    if (setup.replay && setup.contentDir.empty() && setup.replay->contentSource != "built-in") {
+        setup.contentDir = RecordedContent(setup.replayPath, setup.replay->contentSource);
+        if (auto fault = NotAContentFolder(setup.contentDir))
+            return fail({kExitUsage, setup.replayPath + ": \"content\" " + setup.replay->contentSource + ": " + *fault});
+    }
     // Content first: a bad file stops the run before anything is written.
     GameContent content = LoadGameContent(setup.contentDir);
     if (!content.library) {

@@ -357,5 +357,34 @@ INSTANTIATE_TEST_SUITE_P(
         // Lines a --seconds run never reached are told, but are no failure either.
         ScriptOutcome{"0.1 press Start\n5 quit\n", {"--seconds", "1"}, kExitOk, "<stdin>:2: quit: not run", ""}));
 
+// A recording's content folder is kept as given; a relative one is found beside the recording,
+// and a folder that is not content is refused before anything in it is read.
+TEST(Commands, ReplayFindsRelativeContentBesideTheRecordingAndRefusesOtherFolders) {
+    TempDir dir;
+    std::filesystem::copy(Fixture("sim_menu"), dir / "menu", std::filesystem::copy_options::recursive);
+    Invocation rec = Yardfront({"sim", "--content", dir / "menu", "--script", "-", "--record", dir / "abs.rec"},
+                               "0.1 press Start\n0.3 quit\n");
+    ASSERT_EQ(rec.status, kExitOk) << rec.err;
+    std::string text = ReadFile(dir / "abs.rec");
+    auto withContent = [&](const std::string& content) {
+        std::string t = text;
+        const std::string key = "\"content\":\"" + dir / "menu" + "\"";
+        t.replace(t.find(key), key.size(), "\"content\":\"" + content + "\"");
+        return t;
+    };
+    std::ofstream(dir / "rel.rec") << withContent("menu");
+    Invocation relative = Yardfront({"sim", "--replay", dir / "rel.rec"});
+    EXPECT_EQ(relative.status, kExitOk) << relative.err;
+    EXPECT_EQ(nlohmann::json::parse(relative.out)["replay"]["matches"], true);
+
+    for (const char* folder : {"/etc", "/nonexistent/levels"}) {
+        std::ofstream(dir / "bad.rec") << withContent(folder);
+        Invocation bad = Yardfront({"sim", "--replay", dir / "bad.rec"});
+        EXPECT_EQ(bad.status, kExitUsage) << bad.err;
+        EXPECT_NE(bad.err.find(std::string("\"content\" ") + folder + ": "), std::string::npos) << bad.err;
+        EXPECT_EQ(bad.err.find("game.json:"), std::string::npos) << bad.err;
+    }
+}
+
 }  // namespace
 }  // namespace yf::app
