@@ -219,21 +219,10 @@ bool SimRunner::Swipe(const ScriptAction& action) {
         Message(action, "no camera to aim with; skipped");
         return false;
     }
-    // Level clones repeat object names: take the first active one the camera sees, else the first
-    // active one.
-    GameObject* target = nullptr;
-    GameObject* fallback = nullptr;
-    engine_.scene().ForEachObject([&](GameObject& o) {
-        if (target || o.name() != action.text || !o.activeInHierarchy() || o.isDestroying()) return;
-        Vector3 v = camera->WorldToViewportPoint(o.transform().position());
-        if (v.z > 0 && v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1)
-            target = &o;
-        else if (!fallback)
-            fallback = &o;
-    });
-    if (!target) target = fallback;
+    std::string why;
+    GameObject* target = FindSwipeTarget(action.text, &why);
     if (!target) {
-        Message(action, "no active object named \"" + QuotedText(action.text) + "\"; skipped");
+        Message(action, why + "; skipped");
         return false;
     }
     Vector3 start = camera->WorldToViewportPoint(target->transform().position());
@@ -243,6 +232,73 @@ bool SimRunner::Swipe(const ScriptAction& action) {
     pointerHeld_ = true;
     swipeRelease_ = to;
     return true;
+}
+
+namespace {
+
+// "Level2/Tank_3" names a Tank_3 whose parent is named Level2: the parts are the names up the
+// parent chain, nearest last.
+bool MatchesPath(GameObject& o, const std::vector<std::string_view>& parts) {
+    GameObject* at = &o;
+    for (size_t i = parts.size(); i-- > 0;) {
+        if (!at || at->name() != parts[i]) return false;
+        Transform* parent = at->transform().parent();
+        at = parent ? &parent->gameObject() : nullptr;
+    }
+    return true;
+}
+
+std::string PathOf(GameObject& o) {
+    std::string path = o.name();
+    for (Transform* p = o.transform().parent(); p; p = p->parent()) path = p->gameObject().name() + "/" + path;
+    return path;
+}
+
+}  // namespace
+
+GameObject* SimRunner::FindSwipeTarget(const std::string& name, std::string* why) {
+    std::vector<std::string_view> parts;
+    for (size_t pos = 0;;) {
+        size_t slash = name.find('/', pos);
+        parts.push_back(std::string_view(name).substr(pos, slash == std::string::npos ? std::string::npos : slash - pos));
+        if (slash == std::string::npos) break;
+        pos = slash + 1;
+    }
+    // For a moment after a level change the won level's clone is still there with the same names,
+    // and the next level waits behind: the current level's object comes first.
+    const LevelController* lc = engine_.scene().FindObjectOfType<LevelController>();
+    const GameObject* level = lc ? lc->currentLevelTransform.Get() : nullptr;
+    std::vector<GameObject*> inLevel, elsewhere;
+    engine_.scene().ForEachObject([&](GameObject& o) {
+        if (!o.activeInHierarchy() || o.isDestroying() || !MatchesPath(o, parts)) return;
+        const bool inside = level && (&o == level || o.transform().IsChildOf(level->transform()));
+        (inside ? inLevel : elsewhere).push_back(&o);
+    });
+    const std::vector<GameObject*>& pool = inLevel.empty() ? elsewhere : inLevel;
+    if (pool.size() == 1) return pool[0];
+    if (pool.empty()) {
+        *why = "no active object named \"" + QuotedText(name) + "\"";
+        return nullptr;
+    }
+    // A press only reaches what the camera sees: of several, the one in view.
+    GameObject* inView = nullptr;
+    int seen = 0;
+    if (Camera* camera = Camera::main()) {
+        for (GameObject* o : pool) {
+            Vector3 v = camera->WorldToViewportPoint(o->transform().position());
+            if (v.z > 0 && v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1) {
+                inView = o;
+                ++seen;
+            }
+        }
+    }
+    if (seen == 1) return inView;
+    std::string list;
+    for (size_t i = 0; i < pool.size() && i < 4; ++i) list += (i ? ", " : "") + QuotedText(PathOf(*pool[i]));
+    if (pool.size() > 4) list += " and " + std::to_string(pool.size() - 4) + " more";
+    *why = "\"" + QuotedText(name) + "\" names " + std::to_string(pool.size()) + " objects (" + list +
+           "); give a path that tells them apart";
+    return nullptr;
 }
 
 bool SimRunner::Pointer(const ScriptAction& action) {

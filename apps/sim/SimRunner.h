@@ -20,6 +20,7 @@
 
 namespace yf {
 class Engine;
+class GameObject;
 }
 
 namespace yf::app {
@@ -137,6 +138,9 @@ private:
     // False (with a message) when the action could not be carried out.
     bool Perform(const ScriptAction& action);
     bool Swipe(const ScriptAction& action);
+    // The object a swipe names: a name or a path of names ("Level2/Tank_3"), the current level's
+    // objects first; null with *why when none or more than one is left.
+    GameObject* FindSwipeTarget(const std::string& name, std::string* why);
     bool Pointer(const ScriptAction& action);
     Vector2 ViewportToScreen(Vector2 viewport) const;
     void Message(const ScriptAction& action, const std::string& text);

@@ -386,5 +386,28 @@ TEST(Commands, ReplayFindsRelativeContentBesideTheRecordingAndRefusesOtherFolder
     }
 }
 
+// The yard's level clone and the next one waiting behind it share every name: a name means the
+// current level's object, a path picks among objects of one name, and what is still ambiguous is
+// refused naming the candidates.
+TEST(Commands, SwipeNamesResolveInTheCurrentLevelFirstAndByPath) {
+    TempDir dir;
+    Invocation r = Yardfront({"sim", "--content", Fixture("sim_yard"), "--script", "-", "--trace", dir / "t.jsonl"},
+                             "0.2 press Start\n0.5 swipe Pole 0 0.1\n0.6 swipe Tank_B/Turret 0 0.1\n"
+                             "0.7 swipe Yard/Tank_A 0 0.1\n0.8 swipe Tank_A 0 0.1\n1 quit\n");
+    EXPECT_EQ(r.status, kExitFailed) << r.err;
+    EXPECT_NE(r.err.find("<stdin>:2: swipe: \"Pole\" names 2 objects (Yard/BaseFlagPole/Pole, "
+                         "Yard/EnemyFlagPole/Pole); give a path that tells them apart; skipped"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("the script failed at line 2 of <stdin>"), std::string::npos) << r.err;
+    std::istringstream lines(ReadFile(dir / "t.jsonl"));
+    std::vector<bool> done;
+    for (std::string line; std::getline(lines, line);) {
+        nlohmann::json j = nlohmann::json::parse(line);
+        if (j.value("event", "") == "swipe") done.push_back(j["done"]);
+    }
+    EXPECT_EQ(done, (std::vector<bool>{false, true, true, true}));
+}
+
 }  // namespace
 }  // namespace yf::app
