@@ -76,7 +76,8 @@ std::string Autoplayer::Where(SimRunner& runner) const {
     return s + "at " + Seconds(runner.engine().time());
 }
 
-void Autoplayer::AfterFrame(SimRunner& runner, const GameSnapshot& game) {
+void Autoplayer::AfterFrame(SimRunner& runner, LazySnapshot& snapshot) {
+    const GameSnapshot& game = snapshot.get();
     watch_.Update(game.level, game.gameStatus == GameStatus::PLAY);
     Track(runner, game);
     if (finished_) return;

@@ -47,7 +47,7 @@ public:
     explicit Autoplayer(AutoplaySettings settings) : settings_(std::move(settings)) {}
 
     void Begin(SimRunner& runner) override;
-    void AfterFrame(SimRunner& runner, const GameSnapshot& game) override;
+    void AfterFrame(SimRunner& runner, LazySnapshot& snapshot) override;
     void InputPhase(SimRunner& runner) override;
     std::optional<std::string> Finished() const override { return finished_; }
     std::optional<double> DefaultSeconds() const override { return std::nullopt; }

@@ -13,8 +13,9 @@ namespace {
 constexpr size_t kLevelsStanding = 2;
 }  // namespace
 
-void SoakPlayer::AfterFrame(SimRunner& runner, const GameSnapshot& game) {
-    player_.AfterFrame(runner, game);
+void SoakPlayer::AfterFrame(SimRunner& runner, LazySnapshot& snapshot) {
+    player_.AfterFrame(runner, snapshot);
+    const GameSnapshot& game = snapshot.get();
     if (game.levelsWon > wins_) {
         wins_ = game.levelsWon;
         waiting_ = true;

@@ -17,7 +17,7 @@ public:
     explicit SoakPlayer(AutoplaySettings settings) : player_(std::move(settings)) {}
 
     void Begin(SimRunner& runner) override { player_.Begin(runner); }
-    void AfterFrame(SimRunner& runner, const GameSnapshot& game) override;
+    void AfterFrame(SimRunner& runner, LazySnapshot& snapshot) override;
     void InputPhase(SimRunner& runner) override { player_.InputPhase(runner); }
     std::optional<std::string> Finished() const override { return player_.Finished(); }
     std::optional<double> DefaultSeconds() const override { return player_.DefaultSeconds(); }

@@ -4,9 +4,9 @@
 
 namespace yf::app {
 
-void WindowPlayer::AfterFrame(SimRunner& runner, const GameSnapshot& game) {
+void WindowPlayer::AfterFrame(SimRunner& runner, LazySnapshot& game) {
     (void)runner;
-    game_ = game;
+    game_ = game.get();
 }
 
 void WindowPlayer::InputPhase(SimRunner& runner) {

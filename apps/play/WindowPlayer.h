@@ -19,7 +19,7 @@ namespace yf::app {
 // both carry their position.
 class WindowPlayer : public SimPlayer, public InputSink {
 public:
-    void AfterFrame(SimRunner& runner, const GameSnapshot& game) override;
+    void AfterFrame(SimRunner& runner, LazySnapshot& game) override;
     void InputPhase(SimRunner& runner) override;
     std::optional<double> DefaultSeconds() const override { return std::nullopt; }
 

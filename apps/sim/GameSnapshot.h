@@ -37,4 +37,19 @@ struct GameSnapshot {
     static GameSnapshot Take(Engine& engine);
 };
 
+// The snapshot of one frame, taken the first time something reads it: a frame that neither the
+// trace, a stop condition nor a player reads costs no walk of the level.
+class LazySnapshot {
+public:
+    explicit LazySnapshot(Engine& engine) : engine_(engine) {}
+    const GameSnapshot& get() {
+        if (!game_) game_ = GameSnapshot::Take(engine_);
+        return *game_;
+    }
+
+private:
+    Engine& engine_;
+    std::optional<GameSnapshot> game_;
+};
+
 }  // namespace yf::app

@@ -4,7 +4,7 @@
 
 namespace yf::app {
 
-void Replayer::AfterFrame(SimRunner& runner, const GameSnapshot& game) {
+void Replayer::AfterFrame(SimRunner& runner, LazySnapshot& game) {
     (void)game;
     if (runner.engine().frameCount() >= recording_.frames) finished_ = recording_.stoppedBy;
 }

@@ -14,7 +14,7 @@ class Replayer : public SimPlayer {
 public:
     explicit Replayer(const Recording& recording) : recording_(recording) {}
 
-    void AfterFrame(SimRunner& runner, const GameSnapshot& game) override;
+    void AfterFrame(SimRunner& runner, LazySnapshot& game) override;
     void InputPhase(SimRunner& runner) override;
     std::optional<std::string> Finished() const override { return finished_; }
     std::optional<double> DefaultSeconds() const override { return std::nullopt; }

@@ -74,10 +74,10 @@ bool SimRunner::StepFrame() {
     engine_.Step();
     TraceNewReports(frame);
     HashFrame();
-    GameSnapshot game = GameSnapshot::Take(engine_);
-    TraceFrame(frame, frameTime, game);
+    LazySnapshot game(engine_);
+    if (trace_) TraceFrame(frame, frameTime, game.get());
     if (quit_) return End("quit");
-    if (config_.until && config_.until->HeldBy(game)) return End("until");
+    if (config_.until && config_.until->HeldBy(game.get())) return End("until");
     if (player_) {
         player_->AfterFrame(*this, game);
         if (std::optional<std::string> why = player_->Finished()) return End(*why);

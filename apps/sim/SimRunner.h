@@ -35,7 +35,7 @@ public:
     virtual void Begin(SimRunner& runner) { (void)runner; }
     // Between two frames, with what the last one left. Looking ahead happens here, where the run
     // is between frames and can be copied.
-    virtual void AfterFrame(SimRunner& runner, const GameSnapshot& game) = 0;
+    virtual void AfterFrame(SimRunner& runner, LazySnapshot& game) = 0;
     // In the input phase of a frame, after the script's actions: feeds what it planned.
     virtual void InputPhase(SimRunner& runner) = 0;
     // Why the run ends now, once the player is through ("won", "lost", "replay end").

@@ -14,6 +14,8 @@ struct Belt {
     Vector3 nextLocalPos;
     Quaternion nextLocalRot;
     float value = 0;
+    // The segment has been given the pose of `value`.
+    bool posed = false;
 
     void Move(float speed);
 };

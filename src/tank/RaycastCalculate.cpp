@@ -29,11 +29,10 @@ void Measure(const std::vector<ObjectHandle>& points, std::vector<float>& distan
     }
 }
 
-// The smallest entry, misses included; an empty list reads 0.
+// The smallest entry, misses included (the first of equals, so -0 before 0 keeps its place); an
+// empty list reads 0.
 float Closest(const std::vector<float>& distances) {
-    std::vector<float> sorted = distances;
-    std::stable_sort(sorted.begin(), sorted.end());
-    return sorted.empty() ? 0.0f : sorted.front();
+    return distances.empty() ? 0.0f : *std::min_element(distances.begin(), distances.end());
 }
 
 void DrawRay(Gizmos& gizmos, const std::vector<ObjectHandle>& points, size_t i, float length) {
