@@ -38,7 +38,8 @@ int Wrap(int value, int count) {
     return r < 0 ? r + count : r;
 }
 
-void ForEachInTree(GameObject& root, const std::function<void(GameObject&)>& fn) {
+template <class Fn>
+void ForEachInTree(GameObject& root, Fn& fn) {
     fn(root);
     Transform& t = root.transform();
     for (size_t i = 0; i < t.childCount(); ++i) ForEachInTree(t.GetChild(i).gameObject(), fn);
@@ -137,7 +138,7 @@ LevelView LevelView::Take(Engine& engine) {
     }
     if (root) {
         view.levelObject = root->handle();
-        ForEachInTree(*root, [&](GameObject& o) {
+        auto addTank = [&](GameObject& o) {
             const TankController* tc = o.GetComponent<TankController>();
             if (!tc || o.isDestroying()) return;
             TankView t;
@@ -154,7 +155,8 @@ LevelView LevelView::Take(Engine& engine) {
                     t.turretYaw = turret->transform().rotation().eulerAngles().y;
             }
             view.tanks.push_back(std::move(t));
-        });
+        };
+        ForEachInTree(*root, addTank);
     }
 
     if (RoadController* rc = scene.FindObjectOfType<RoadController>()) {

@@ -430,7 +430,8 @@ void SimRunner::HashFrame() {
     Hash64 h;
     h.U64(stateHash_);
     h.Double(engine_.time());
-    engine_.scene().ForEachObject([&](GameObject& o) {
+    for (const GameObject* object : engine_.scene().ObjectsInOrder()) {
+        const GameObject& o = *object;
         const Transform& t = o.transform();
         // Names and scene order, not handles: serials count on across the engines of a process.
         h.Text(o.name());
@@ -438,7 +439,7 @@ void SimRunner::HashFrame() {
         Vector3 p = t.localPosition(), s = t.localScale();
         Quaternion q = t.localRotation();
         for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z}) h.Float(f);
-    });
+    }
     stateHash_ = h.value();
 }
 

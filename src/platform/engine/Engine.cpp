@@ -76,6 +76,8 @@ void Engine::LoadSceneNow(int buildIndex) {
     routines_.Clear();
     tweens_->KillAll();
     unstarted_.clear();
+    updateList_.clear();
+    updateListVersion_ = 0;
     scene_.reset();
     // A fresh physics world per scene keeps runs repeatable.
     physics_ = std::make_unique<PhysicsWorld>(*this);
@@ -87,13 +89,15 @@ void Engine::LoadSceneNow(int buildIndex) {
 
 void Engine::StartPending() {
     // Starting may wake new components (clones made in Start); they start in this same phase.
+    // The lists are members so that a frame whose waiting components stay inactive allocates nothing.
     bool progress = true;
-    std::vector<ComponentHandle> batch;
+    std::vector<ComponentHandle>& batch = startBatch_;
+    std::vector<ComponentHandle>& waiting = startWaiting_;
     while (progress && !unstarted_.empty()) {
         progress = false;
         batch.swap(unstarted_);
         unstarted_.clear();
-        std::vector<ComponentHandle> waiting;
+        waiting.clear();
         for (ComponentHandle h : batch) {
             Component* c = h.Get();
             if (!c || c->started_) continue;
@@ -112,11 +116,13 @@ void Engine::StartPending() {
 
 void Engine::UpdateComponents() {
     // Destruction is deferred to the end of the frame, so the pointers stay valid for the pass;
-    // components made during it are not in it (they have not started).
-    updateList_.clear();
-    scene_->ForEachObject([&](GameObject& o) {
-        for (auto& c : o.components()) updateList_.push_back(c.get());
-    });
+    // components made during it are not in it (they have not started). The pass walks its own
+    // copy of the scene's update order, taken again only when that order has changed.
+    if (updateListVersion_ != scene_->orderVersion()) {
+        const std::vector<Component*>& order = scene_->UpdateOrder();
+        updateList_.assign(order.begin(), order.end());
+        updateListVersion_ = scene_->orderVersion();
+    }
     for (Component* c : updateList_) {
         if (!c->started_ || !c->enabled) continue;
         GameObject& o = c->gameObject();

@@ -122,7 +122,11 @@ private:
     std::unique_ptr<Gizmos> gizmos_;
     std::unique_ptr<MaterialLibrary> materials_;
     std::vector<ComponentHandle> unstarted_;
+    std::vector<ComponentHandle> startBatch_;
+    std::vector<ComponentHandle> startWaiting_;
     std::vector<Component*> updateList_;
+    // The scene's order version updateList_ was taken at; 0 is never one.
+    uint64_t updateListVersion_ = 0;
     Engine* previous_ = nullptr;
 };
 

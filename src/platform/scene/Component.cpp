@@ -1,10 +1,17 @@
 #include "platform/scene/Component.h"
 
+#include <atomic>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Routine.h"
 #include "platform/scene/GameObject.h"
 
 namespace yf {
+
+uint32_t NewComponentTypeId() {
+    static std::atomic<uint32_t> next{Component::kNoTypeId + 1};
+    return next.fetch_add(1);
+}
 
 Transform& Component::transform() const { return owner_->transform(); }
 

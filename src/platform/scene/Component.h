@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/scene/Handle.h"
 
@@ -14,11 +16,20 @@ class Engine;
 class RoutineHandle;
 class Routine;
 
-// Names a component class for the content files, the registry and the singleton fall-back names.
-#define YF_COMPONENT(T)                                          \
-public:                                                          \
-    static constexpr std::string_view kTypeName = #T;            \
-    std::string_view TypeName() const override { return kTypeName; }
+// A small number per component class, handed out in the order the classes are first used.
+uint32_t NewComponentTypeId();
+
+// Names a component class for the content files, the registry and the singleton fall-back names,
+// numbers it for the finds, and tells whether it (or a base below Component) overrides Update.
+#define YF_COMPONENT(T)                                                                     \
+public:                                                                                     \
+    static constexpr std::string_view kTypeName = #T;                                       \
+    static inline const uint32_t kTypeId = ::yf::NewComponentTypeId();                      \
+    std::string_view TypeName() const override { return kTypeName; }                        \
+    uint32_t TypeId() const override { return kTypeId; }                                    \
+    bool OverridesUpdate() const override {                                                 \
+        return !std::is_same_v<decltype(&T::Update), void (::yf::Component::*)()>;          \
+    }
 
 // Base of every behaviour. The engine calls a hook only on components that override it; each
 // comment says when. Structural changes made inside a hook (destroy, scene load) take effect at
@@ -27,6 +38,11 @@ class Component {
 public:
     virtual ~Component() = default;
     virtual std::string_view TypeName() const = 0;
+    // The class's number (YF_COMPONENT gives one); kNoTypeId for a class without.
+    static constexpr uint32_t kNoTypeId = 0;
+    virtual uint32_t TypeId() const { return kNoTypeId; }
+    // Whether Update does anything; the engine leaves the others out of its update pass.
+    virtual bool OverridesUpdate() const { return true; }
 
     // Right after the component is made and its settings are filled (for a clone: after the
     // whole tree is built and its references resolved, before the clone call returns).

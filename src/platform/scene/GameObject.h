@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -60,15 +63,33 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = As<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = As<T>(c.get())) out.push_back(t);
         return out;
+    }
+    // The component as a T, or nullptr: dynamic_cast's answer, which for a numbered class is
+    // asked once per class and kept (a component's class never changes).
+    template <class T>
+    static T* As(Component* c) {
+        if constexpr (!std::is_base_of_v<Component, T>) {
+            return dynamic_cast<T*>(c);
+        } else {
+            const uint32_t id = c->TypeId();
+            if constexpr (requires { T::kTypeId; })
+                if (id == T::kTypeId) return static_cast<T*>(c);
+            // 0: not asked yet, 1: not a T, 2: a T.
+            thread_local std::array<uint8_t, kTypeIdsKnown> known{};
+            if (id == Component::kNoTypeId || id >= known.size()) return dynamic_cast<T*>(c);
+            uint8_t& k = known[id];
+            if (!k) k = dynamic_cast<T*>(c) ? 2 : 1;
+            return k == 2 ? static_cast<T*>(c) : nullptr;
+        }
     }
     // This object first, then its descendants depth first; inactive objects are skipped unless
     // includeInactive.
@@ -89,6 +110,7 @@ public:
     }
 
 private:
+    static constexpr size_t kTypeIdsKnown = 256;
     friend class Scene;
     friend class Transform;
     void RunAwake(Component& c);

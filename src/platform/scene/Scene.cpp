@@ -37,6 +37,7 @@ GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
         roots_.push_back(&o);
     }
     ++liveCount_;
+    OrderChanged();
     return o;
 }
 
@@ -96,6 +97,34 @@ bool Scene::VisitUntil(const std::function<bool(GameObject&)>& fn) const {
     return false;
 }
 
+namespace {
+void AppendTree(GameObject& o, std::vector<GameObject*>& out) {
+    out.push_back(&o);
+    Transform& t = o.transform();
+    for (size_t i = 0; i < t.childCount(); ++i) AppendTree(t.GetChild(i).gameObject(), out);
+}
+}  // namespace
+
+void Scene::RebuildOrder() const {
+    order_.clear();
+    updateOrder_.clear();
+    for (GameObject* root : roots_) AppendTree(*root, order_);
+    for (GameObject* o : order_)
+        for (const auto& c : o->components())
+            if (c->OverridesUpdate()) updateOrder_.push_back(c.get());
+    orderBuilt_ = orderVersion_;
+}
+
+const std::vector<GameObject*>& Scene::ObjectsInOrder() const {
+    if (orderBuilt_ != orderVersion_) RebuildOrder();
+    return order_;
+}
+
+const std::vector<Component*>& Scene::UpdateOrder() const {
+    if (orderBuilt_ != orderVersion_) RebuildOrder();
+    return updateOrder_;
+}
+
 GameObject* Scene::FindByName(std::string_view name) const {
     GameObject* found = nullptr;
     VisitUntil([&](GameObject& o) {
@@ -110,6 +139,7 @@ void Scene::UnlinkFromParent(GameObject& o) {
     auto it = std::find(list.begin(), list.end(), &o);
     if (it != list.end()) list.erase(it);
     o.transform_.parent_ = nullptr;
+    OrderChanged();
 }
 
 void Scene::Remove(GameObject& o) {

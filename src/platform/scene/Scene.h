@@ -47,6 +47,13 @@ public:
 
     // Every object in scene order: roots in order, each followed by its descendants depth first.
     void ForEachObject(const std::function<void(GameObject&)>& fn) const;
+    // The same order as a list, kept until the tree or a component list changes; a change made
+    // while a caller walks it takes effect at the next call.
+    const std::vector<GameObject*>& ObjectsInOrder() const;
+    // The components whose class overrides Update, in scene order, kept the same way.
+    const std::vector<Component*>& UpdateOrder() const;
+    // Counts changes of the order (objects made, removed or moved, components added).
+    uint64_t orderVersion() const { return orderVersion_; }
     // The first component of type T on an active object, in scene order.
     template <class T>
     T* FindObjectOfType() const {
@@ -73,6 +80,9 @@ private:
         uint32_t serial = 0;
     };
     bool VisitUntil(const std::function<bool(GameObject&)>& fn) const;
+    friend class GameObject;
+    void OrderChanged() { ++orderVersion_; }
+    void RebuildOrder() const;
     void MarkTree(GameObject& o);
     void Remove(GameObject& o);
     void UnlinkFromParent(GameObject& o);
@@ -84,6 +94,10 @@ private:
     std::vector<GameObject*> roots_;
     std::vector<ObjectHandle> pendingDestroy_;
     size_t liveCount_ = 0;
+    uint64_t orderVersion_ = 1;
+    mutable uint64_t orderBuilt_ = 0;
+    mutable std::vector<GameObject*> order_;
+    mutable std::vector<Component*> updateOrder_;
 };
 
 }  // namespace yf

@@ -51,6 +51,37 @@ TEST_F(SceneTest, UpdateRunsInSceneOrderAndSkipsInactiveObjects) {
     EXPECT_EQ(log(), (std::vector<std::string>{"b:Update"}));
 }
 
+// The engine keeps its update order between frames; every change of the tree between two frames
+// shows in the next one, as a fresh walk of the scene would give it.
+TEST_F(SceneTest, UpdateOrderFollowsTreeChangesBetweenFrames) {
+    GameObject& a = ctx.Make("A");
+    GameObject& b = ctx.Make("B");
+    Rec(a, "a");
+    Rec(b, "b");
+    ctx.StepFrames(1);
+    log().clear();
+
+    b.transform().SetParent(nullptr);  // already a root: nothing moves
+    a.transform().SetParent(&b.transform(), false);
+    GameObject& c = ctx.Make("C");
+    Rec(c, "c");
+    Rec(a, "a2");
+    log().clear();
+    ctx.StepFrames(1);  // c and a2 start in this frame and update with it
+    EXPECT_EQ(log(), (std::vector<std::string>{"c:Start", "a2:Start", "b:Update", "a:Update", "a2:Update",
+                                               "c:Update"}));
+    log().clear();
+
+    ctx.scene().Destroy(b);
+    ctx.StepFrames(1);
+    log().clear();
+    ctx.StepFrames(1);
+    EXPECT_EQ(log(), (std::vector<std::string>{"c:Update"}));
+    const auto& order = ctx.scene().ObjectsInOrder();
+    ASSERT_EQ(order.size(), 1u);
+    EXPECT_EQ(order[0], &c);
+}
+
 TEST_F(SceneTest, DestroyTakesDescendantsAndHandlesTestMissing) {
     GameObject& root = ctx.Make("Root");
     GameObject& child = ctx.Make("Child", &root);
