@@ -16,7 +16,8 @@
 
 #include "AllocationCounter.h"
 #include "BattleContent.h"
-#include "core/GameComponents.h"
+#include "game/GameTypes.h"
+#include "platform/engine/EngineTypes.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/EmbeddedContent.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -42,7 +43,8 @@ class BenchRun {
 public:
     BenchRun(const FileSource& files, int startLevel) {
         ComponentRegistry registry;
-        RegisterGameComponents(registry);
+        RegisterEngineTypes(registry);
+        RegisterGameTypes(registry);
         std::vector<ContentError> errors;
         library_ = ContentLibrary::Load(files, registry, errors);
         if (!library_ || !errors.empty()) {
