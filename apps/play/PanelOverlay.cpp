@@ -69,6 +69,13 @@ std::optional<Vector2> PanelOverlay::ButtonCentre(const std::string& label) cons
     return std::nullopt;
 }
 
+std::vector<PanelOverlay::ButtonArea> PanelOverlay::buttons() const {
+    std::vector<ButtonArea> out;
+    for (const Target& t : targets_)
+        if (t.kind == Target::Kind::GAME) out.push_back({t.label, t.rect.x0, t.rect.y0, t.rect.x1, t.rect.y1});
+    return out;
+}
+
 const PanelOverlay::Target* PanelOverlay::TargetAt(Vector2 at) const {
     for (const Target& t : targets_)
         if (t.rect.Contains(at)) return &t;

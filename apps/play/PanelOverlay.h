@@ -31,6 +31,12 @@ public:
     // The centre of the button with this label as last drawn, in window units; none when no such
     // button is on screen.
     std::optional<Vector2> ButtonCentre(const std::string& label) const;
+    // Every game button as last drawn: its label and its rectangle in window units from the top left.
+    struct ButtonArea {
+        std::string label;
+        float x0, y0, x1, y1;
+    };
+    std::vector<ButtonArea> buttons() const;
     // Whether a frame has been drawn yet (before it, no button is known).
     bool drawn() const { return drawn_; }
 

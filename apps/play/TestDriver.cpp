@@ -228,6 +228,12 @@ void TestDriver::WriteProbes(const std::string& path) const {
         });
     }
     j["objects"] = std::move(objects);
+    // Buttons in image pixels.
+    const float sx = m.drawableSize.x / m.windowSize.x, sy = m.drawableSize.y / m.windowSize.y;
+    nlohmann::ordered_json buttons = nlohmann::ordered_json::array();
+    for (const PanelOverlay::ButtonArea& b : overlay_.buttons())
+        buttons.push_back({{"label", b.label}, {"x0", b.x0 * sx}, {"y0", b.y0 * sy}, {"x1", b.x1 * sx}, {"y1", b.y1 * sy}});
+    j["buttons"] = std::move(buttons);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << JsonLine(j) << '\n';
 }
 

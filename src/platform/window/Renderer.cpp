@@ -6,6 +6,7 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/GameObject.h"
@@ -19,7 +20,9 @@ namespace yf {
 
 namespace {
 
-constexpr int kShadowSize = 2048;
+constexpr int kShadowSize = 1024;
+// Meshes thinner than this (in their own up axis) cast no shadow.
+constexpr float kFlat = 0.12f;
 // Half the side of the square of ground the shadow map covers, around where the camera looks.
 constexpr float kShadowReach = 30.0f;
 // The direction the light travels: from high up, a little from the left and from behind the yard.
@@ -38,6 +41,18 @@ void SetColor(float (&out)[4], const Material* m, float brightness) {
 }
 
 bool Textured(const Material* m) { return m && m->HasTexture("_BaseMap") && IsStripeTexture(m->GetTexture("_BaseMap")); }
+
+void VertexAttributes() {
+    const GLsizei stride = sizeof(MeshVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, part)));
+}
 
 void InstanceAttributes() {
     const GLsizei stride = sizeof(float) * 36;
@@ -71,15 +86,7 @@ Renderer::Renderer()
         glBindBuffer(GL_ARRAY_BUFFER, b.vertices);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
                      mesh.vertices.data(), GL_STATIC_DRAW);
-        const GLsizei stride = sizeof(MeshVertex);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, part)));
+        VertexAttributes();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
                      mesh.indices.data(), GL_STATIC_DRAW);
@@ -118,7 +125,18 @@ Renderer::Renderer()
     MakeTextures();
 }
 
+namespace {
+
+void DeleteBuffers(GLuint vao, GLuint vertices, GLuint indices, GLuint instances) {
+    glDeleteVertexArrays(1, &vao);
+    GLuint buffers[3] = {vertices, indices, instances};
+    glDeleteBuffers(3, buffers);
+}
+
+}  // namespace
+
 Renderer::~Renderer() {
+    for (auto& [key, c] : custom_) DeleteBuffers(c.buffers.vao, c.buffers.vertices, c.buffers.indices, c.buffers.instances);
     for (MeshBuffers& b : meshes_) {
         glDeleteVertexArrays(1, &b.vao);
         GLuint buffers[3] = {b.vertices, b.indices, b.instances};
@@ -211,7 +229,18 @@ void Renderer::Collect(const GameObject& object, const Matrix4& pose, float brig
             in.params[2] = Textured(second) ? 1.0f : 0.0f;
             in.params[3] = 0;
             bool translucent = in.color0[3] < 0.999f || in.color1[3] < 0.999f;
+            if (const std::shared_ptr<const Mesh>& custom = r->customMesh()) {
+                // Built meshes (road ribbons) lie flat: they take shadows and cast none.
+                CustomMesh& c = Custom(custom);
+                (translucent ? c.translucent : c.opaque).push_back(in);
+                continue;
+            }
             (translucent ? translucent_ : opaque_)[static_cast<size_t>(kind)].push_back(in);
+            // Flat things (the ground, road pieces, decals) would only shadow themselves; leaving
+            // them out of the shadow map saves most of its fill.
+            float height = std::abs(s.y * t.lossyScale().y);
+            if (!translucent && (kind != MeshKind::Plane && height > kFlat))
+                casters_[static_cast<size_t>(kind)].push_back(in);
         } else if (const auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
             for (const yf::Particle& p : ps->particles()) {
                 float life = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
@@ -250,8 +279,86 @@ void Renderer::AddLines(const LineBatch& batch) {
     }
 }
 
-void Renderer::UploadInstances(MeshKind kind, const std::vector<Instance>& list) {
-    MeshBuffers& b = meshes_[static_cast<size_t>(kind)];
+Renderer::CustomMesh& Renderer::Custom(const std::shared_ptr<const Mesh>& mesh) {
+    auto it = custom_.find(mesh.get());
+    // A new mesh at the address of one that died is another mesh.
+    if (it != custom_.end() && it->second.source.lock() != mesh) {
+        MeshBuffers& b = it->second.buffers;
+        DeleteBuffers(b.vao, b.vertices, b.indices, b.instances);
+        custom_.erase(it);
+        it = custom_.end();
+    }
+    if (it == custom_.end()) {
+        CustomMesh c;
+        c.source = mesh;
+        std::vector<MeshVertex> vertices(mesh->vertices.size());
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            const Vector3 p = mesh->vertices[i];
+            const Vector3 n = i < mesh->normals.size() ? mesh->normals[i] : Vector3::up();
+            const Vector2 uv = i < mesh->uvs.size() ? mesh->uvs[i] : Vector2{};
+            vertices[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, 0, 0};
+        }
+        // Indices past the vertices would read outside the buffer: such a triangle is dropped.
+        std::vector<uint32_t> indices;
+        for (size_t i = 0; i + 2 < mesh->indices.size(); i += 3) {
+            const uint32_t* t = &mesh->indices[i];
+            if (t[0] < vertices.size() && t[1] < vertices.size() && t[2] < vertices.size())
+                indices.insert(indices.end(), t, t + 3);
+        }
+        MeshBuffers& b = c.buffers;
+        glGenVertexArrays(1, &b.vao);
+        glGenBuffers(1, &b.vertices);
+        glGenBuffers(1, &b.indices);
+        glGenBuffers(1, &b.instances);
+        glBindVertexArray(b.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, b.vertices);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)), vertices.data(),
+                     GL_STATIC_DRAW);
+        VertexAttributes();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        b.indexCount = static_cast<GLsizei>(indices.size());
+        glBindBuffer(GL_ARRAY_BUFFER, b.instances);
+        InstanceAttributes();
+        glBindVertexArray(0);
+        it = custom_.emplace(mesh.get(), std::move(c)).first;
+    }
+    it->second.used = true;
+    return it->second;
+}
+
+void Renderer::ForgetUnusedCustom() {
+    for (auto it = custom_.begin(); it != custom_.end();) {
+        if (it->second.used) {
+            it->second.used = false;
+            it->second.opaque.clear();
+            it->second.translucent.clear();
+            ++it;
+            continue;
+        }
+        MeshBuffers& b = it->second.buffers;
+        DeleteBuffers(b.vao, b.vertices, b.indices, b.instances);
+        it = custom_.erase(it);
+    }
+}
+
+void Renderer::DrawCustom(bool translucent, const GlProgram& program) {
+    GLint capsule = program.Uniform("uCapsule");
+    glUniform1i(capsule, 0);
+    for (auto& [key, c] : custom_) {
+        const std::vector<Instance>& list = translucent ? c.translucent : c.opaque;
+        if (list.empty() || c.buffers.indexCount == 0) continue;
+        UploadInstances(c.buffers, list);
+        glBindVertexArray(c.buffers.vao);
+        glDrawElementsInstanced(GL_TRIANGLES, c.buffers.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(list.size()));
+        ++stats_.meshDrawCalls;
+        ++stats_.drawCalls;
+    }
+}
+
+void Renderer::UploadInstances(MeshBuffers& b, const std::vector<Instance>& list) {
     glBindBuffer(GL_ARRAY_BUFFER, b.instances);
     const size_t bytes = list.size() * sizeof(Instance);
     if (bytes > b.capacity) {
@@ -266,7 +373,7 @@ void Renderer::DrawMeshes(const std::array<std::vector<Instance>, static_cast<si
     GLint capsule = program.Uniform("uCapsule");
     for (size_t k = 0; k < lists.size(); ++k) {
         if (lists[k].empty()) continue;
-        UploadInstances(static_cast<MeshKind>(k), lists[k]);
+        UploadInstances(meshes_[k], lists[k]);
         glUniform1i(capsule, static_cast<MeshKind>(k) == MeshKind::Capsule ? 1 : 0);
         glBindVertexArray(meshes_[k].vao);
         glDrawElementsInstanced(GL_TRIANGLES, meshes_[k].indexCount, GL_UNSIGNED_INT, nullptr,
@@ -297,7 +404,7 @@ void Renderer::DrawShadows(const ViewCamera& camera) {
     glClear(GL_DEPTH_BUFFER_BIT);
     shadowProgram_.Use();
     glUniformMatrix4fv(shadowProgram_.Uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj_.m);
-    DrawMeshes(opaque_, shadowProgram_);
+    DrawMeshes(casters_, shadowProgram_);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -333,15 +440,20 @@ void Renderer::Render(const Scene& scene, const ViewCamera& camera, Vector2 draw
     stats_ = {};
     for (auto& l : opaque_) l.clear();
     for (auto& l : translucent_) l.clear();
+    for (auto& l : casters_) l.clear();
     particles_.clear();
     lines_.clear();
     onTopLines_.clear();
     for (const GameObject* root : scene.roots()) Collect(*root, Matrix4::identity(), 1.0f);
     AddLines(batch);
+    for (auto& [key, c] : custom_) stats_.instances += static_cast<int>(c.opaque.size() + c.translucent.size());
     for (size_t k = 0; k < opaque_.size(); ++k)
         stats_.instances += static_cast<int>(opaque_[k].size() + translucent_[k].size());
     stats_.particles = static_cast<int>(particles_.size());
-    if (!error_.empty()) return;
+    if (!error_.empty()) {
+        ForgetUnusedCustom();
+        return;
+    }
 
     glDisable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
@@ -380,6 +492,7 @@ void Renderer::Render(const Scene& scene, const ViewCamera& camera, Vector2 draw
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
     glActiveTexture(GL_TEXTURE0);
     DrawMeshes(opaque_, meshProgram_);
+    DrawCustom(false, meshProgram_);
 
     DrawLines(lines_, viewProj);
 
@@ -388,6 +501,7 @@ void Renderer::Render(const Scene& scene, const ViewCamera& camera, Vector2 draw
     glDepthMask(GL_FALSE);
     meshProgram_.Use();
     DrawMeshes(translucent_, meshProgram_);
+    DrawCustom(true, meshProgram_);
     DrawParticles(camera, viewProj);
     glDisable(GL_DEPTH_TEST);
     DrawLines(onTopLines_, viewProj);
@@ -395,6 +509,7 @@ void Renderer::Render(const Scene& scene, const ViewCamera& camera, Vector2 draw
     glDisable(GL_BLEND);
     glBindVertexArray(0);
     glViewport(0, 0, static_cast<GLsizei>(drawable.x), static_cast<GLsizei>(drawable.y));
+    ForgetUnusedCustom();
 }
 
 }  // namespace yf

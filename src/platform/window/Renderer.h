@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <map>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@ namespace yf {
 
 class GameObject;
 class LineBatch;
+struct Mesh;
 class Scene;
 
 // Where on the drawable the scene goes, in pixels from the bottom left.
@@ -67,6 +70,14 @@ private:
         GLsizei indexCount = 0;
         size_t capacity = 0;
     };
+    // A mesh built by code (a road ribbon), uploaded once per mesh object and drawn with the
+    // instances that use it; forgotten in the first frame nothing draws it.
+    struct CustomMesh {
+        std::weak_ptr<const Mesh> source;
+        MeshBuffers buffers;
+        std::vector<Instance> opaque, translucent;
+        bool used = false;
+    };
     struct Particle {
         float positionSize[4];
         float color[4];
@@ -78,7 +89,10 @@ private:
 
     void Collect(const GameObject& object, const Matrix4& pose, float brightness);
     void AddLines(const LineBatch& batch);
-    void UploadInstances(MeshKind kind, const std::vector<Instance>& list);
+    void UploadInstances(MeshBuffers& buffers, const std::vector<Instance>& list);
+    CustomMesh& Custom(const std::shared_ptr<const Mesh>& mesh);
+    void DrawCustom(bool translucent, const GlProgram& program);
+    void ForgetUnusedCustom();
     void DrawMeshes(const std::array<std::vector<Instance>, static_cast<size_t>(MeshKind::Count)>& lists,
                     const GlProgram& program);
     void DrawShadows(const ViewCamera& camera);
@@ -89,7 +103,8 @@ private:
     std::string error_;
     GlProgram meshProgram_, shadowProgram_, particleProgram_, lineProgram_;
     std::array<MeshBuffers, static_cast<size_t>(MeshKind::Count)> meshes_;
-    std::array<std::vector<Instance>, static_cast<size_t>(MeshKind::Count)> opaque_, translucent_;
+    std::array<std::vector<Instance>, static_cast<size_t>(MeshKind::Count)> opaque_, translucent_, casters_;
+    std::map<const Mesh*, CustomMesh> custom_;
     std::vector<Particle> particles_;
     std::vector<LineVertex> lines_, onTopLines_;
     GLuint particleVao_ = 0, particleQuad_ = 0, particleInstances_ = 0;

@@ -78,16 +78,13 @@ inline constexpr const char* kMeshFragment =
     "    float lit = 1.0;\n"
     "    if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {\n"
     "        float bias = 0.0008 + 0.0025 * (1.0 - ndl);\n"
-    "        lit = 0.0;\n"
-    "        for (int x = -1; x <= 1; ++x)\n"
-    "            for (int y = -1; y <= 1; ++y)\n"
-    "                lit += texture(uShadow, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));\n"
-    "        lit /= 9.0;\n"
+    // One compare: the map's linear filter already blends the four nearest depth tests.
+    "        lit = texture(uShadow, vec3(p.xy, p.z - bias));\n"
     "    }\n"
     "    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);\n"
     "    vec3 colour = base.rgb * (ambient + uLightColor * ndl * lit);\n"
-    "    float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.12;\n"
-    "    fragColor = vec4(colour + rim, base.a);\n"
+    "    float rim = 1.0 - max(dot(n, toEye), 0.0);\n"
+    "    fragColor = vec4(colour + rim * rim * rim * 0.12, base.a);\n"
     "}\n";
 
 inline constexpr const char* kShadowVertex =
