@@ -20,6 +20,8 @@ using Outcome = LookResult::Outcome;
 
 // Without a level sequence there is nothing to play; this long is enough to be sure.
 constexpr double kNoLevelsAfter = 10.0;
+// The solver's longest silence on standard error, in wall-clock seconds.
+constexpr int kProgressSeconds = 3;
 // Game time a run may spend outside its levels: in the menu and between levels.
 constexpr double kMenuSeconds = 60.0;
 
@@ -337,8 +339,27 @@ void Autoplayer::Solve(SimRunner& runner, const GameSnapshot& game) {
     int depth = 0;
     bool limited = false;
 
+    // A length can take minutes: its sequences run in chunks, with a line every few seconds, and
+    // a chunk's results are taken in the same order as the whole list's would be.
+    auto lastLine = std::chrono::steady_clock::now();
     auto run = [&](const std::vector<LookJob>& jobs) {
-        std::vector<LookResult> results = look_->Run(jobs);
+        std::vector<LookResult> results;
+        const size_t chunk = static_cast<size_t>(std::max(1, settings_.look.jobs)) * 8;
+        for (size_t from = 0; from < jobs.size(); from += chunk) {
+            std::vector<LookJob> part(jobs.begin() + static_cast<long>(from),
+                                      jobs.begin() + static_cast<long>(std::min(jobs.size(), from + chunk)));
+            std::vector<LookResult> done = look_->Run(part);
+            results.insert(results.end(), std::make_move_iterator(done.begin()), std::make_move_iterator(done.end()));
+            const auto now = std::chrono::steady_clock::now();
+            if (results.size() < jobs.size() && now - lastLine >= std::chrono::seconds(kProgressSeconds)) {
+                lastLine = now;
+                const double wall = std::chrono::duration<double>(now - wallStart).count();
+                std::ostringstream m;
+                m << Where(runner) << ": " << depth << (depth == 1 ? " swipe: " : " swipes: ") << results.size()
+                  << " of " << jobs.size() << " sequences tried, " << Seconds(wall) << " of wall time";
+                runner.Message(m.str());
+            }
+        }
         std::vector<Choice> choices;
         for (size_t i = 0; i < jobs.size(); ++i) {
             Choice c{jobs[i].swipes, results[i]};
