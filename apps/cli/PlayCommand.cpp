@@ -10,7 +10,7 @@ namespace yf::app {
 
 namespace {
 
-constexpr std::array<FlagSpec, 15> kPlayFlags = {{
+constexpr std::array<FlagSpec, 17> kPlayFlags = {{
     kContentFlag,
     {"--store", "FILE", "integer store file (default: the user's data folder)"},
     kSeedFlag,
@@ -24,6 +24,8 @@ constexpr std::array<FlagSpec, 15> kPlayFlags = {{
     {"--probe", "NAME,...", "test mode: objects whose screen points and colours go into FILE.json"},
     {"--exit-after", "S", "test mode: close the window after S seconds of game time"},
     {"--bench-frames", "N", "play N frames of the last level by itself and print the frame times"},
+    {"--editor", "", "open the editor view (F1) from the start"},
+    {"--pick", "NAME", "with --editor: inspect the first object of this name once it exists"},
     {"--quiet", "", "print no script messages on standard error"},
     {"--no-vsync", "", "do not wait for the display between frames"},
 }};
@@ -73,6 +75,9 @@ void ReadTestFlags(const ParsedFlags& flags, std::istream& in, PlaySettings& s) 
                          [](const TimedShot& a, const TimedShot& b) { return a.time < b.time; });
     }
     if (const std::string* v = flags.Value("--probe")) s.probes = SplitList(*v);
+    s.editor = flags.Has("--editor");
+    if (const std::string* v = flags.Value("--pick")) s.pick = *v;
+    if (!s.editor) Requires(flags, "--pick", "--editor");
     if (const std::string* v = flags.Value("--exit-after")) s.exitAfter = ParseNumberFlag("--exit-after", *v, 0, 1e6);
     if (!flags.Has("--shots")) Requires(flags, "--probe", "--shots");
     if (const std::string* v = flags.Value("--bench-frames")) s.benchFrames = ParseCount("--bench-frames", *v, 1, 10000000);

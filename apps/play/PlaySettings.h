@@ -28,6 +28,10 @@ struct PlaySettings {
     // Objects whose screen points and colours go beside each test screenshot (NAME.json).
     std::vector<std::string> probes;
     std::optional<double> exitAfter;
+    // The editor view is open from the first frame (F1 switches it either way), inspecting the
+    // first object named `pick` once there is one.
+    bool editor = false;
+    std::string pick;
     // Benchmark: this many rendered frames on the largest level, then the figures.
     int benchFrames = 0;
 };

@@ -9,6 +9,7 @@
 #include "platform/window/GameWindow.h"
 #include "platform/window/Renderer.h"
 #include "platform/window/Window.h"
+#include "platform/window/editor/EditorView.h"
 #include "play/BenchDriver.h"
 #include "play/PanelOverlay.h"
 #include "play/TestDriver.h"
@@ -70,6 +71,10 @@ int PlayInWindow(PlaySettings& settings, std::ostream& out, std::ostream& err) {
     gameWindow.SetInputSink(player);
     PanelOverlay overlay(engine, gameWindow, *window, player);
     gameWindow.AddLayer(overlay);
+    EditorView editor(engine);
+    editor.SetOpen(settings.editor);
+    if (!settings.pick.empty()) editor.PickNamed(settings.pick);
+    gameWindow.AddLayer(editor);
 
     std::unique_ptr<TestDriver> driver;
     std::unique_ptr<BenchDriver> benchDriver;

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "platform/engine/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 #include "platform/window/editor/ObjectPicker.h"
 
 namespace yf {
@@ -66,15 +68,25 @@ bool EditorView::OnMouse(const SDL_Event& event, Vector2 screenSize) {
             } else if (event.button.button == SDL_BUTTON_MIDDLE) {
                 panning_ = true;
             } else if (event.button.button == SDL_BUTTON_LEFT) {
+                // A plain click is the game's, so a designer can play on under the drawing.
+                if (!(SDL_GetModState() & KMOD_CTRL)) return false;
                 const Vector2 p = ToScreen(event, event.button.x, event.button.y, screenSize);
                 Pick(ObjectPicker::Pick(engine_.scene(), view_.ScreenPointToRay(p, screenSize)));
+                picking_ = true;
             }
             return true;
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_RIGHT) turning_ = panning_ = false;
             if (event.button.button == SDL_BUTTON_MIDDLE) panning_ = false;
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                // The release of a pick is the editor's; any other release goes to the game.
+                const bool wasPick = picking_;
+                picking_ = false;
+                return wasPick;
+            }
             return true;
         case SDL_MOUSEMOTION:
+            if (!turning_ && !panning_) return false;
             if (turning_) orbit_.Orbit(static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel));
             if (panning_) {
                 int w = 1, h = 1;
@@ -104,22 +116,23 @@ bool EditorView::OverrideCamera(ViewCamera& camera) {
 }
 
 void EditorView::DrawWorld(LineBatch& batch, const ViewCamera&) {
+    if (!pendingPick_.empty())
+        if (GameObject* o = engine_.scene().FindByName(pendingPick_)) {
+            Pick(o->handle());
+            pendingPick_.clear();
+        }
     if (open_) drawing_.Draw(engine_, picked_, batch);
 }
 
 void EditorView::DrawToolbar() {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, 8), ImGuiCond_FirstUseEver, ImVec2(0.5f, 0));
+    ImGui::SetNextWindowPos(ImVec2(display.x - 8, display.y - 8), ImGuiCond_FirstUseEver, ImVec2(1, 1));
     ImGui::SetNextWindowBgAlpha(0.8f);
     if (ImGui::Begin("Editor (F1)", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
         ImGui::Checkbox("drawing", &drawing_.componentDrawing);
-        ImGui::SameLine();
         ImGui::Checkbox("colliders", &drawing_.colliders);
-        ImGui::SameLine();
         ImGui::Checkbox("triggers", &drawing_.triggers);
         if (ImGui::Button("game view")) takeGameView_ = true;
-        ImGui::SameLine();
-        ImGui::TextDisabled("right drag: turn, shift: pan, wheel: zoom");
     }
     ImGui::End();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/scene/Handle.h"
 #include "platform/window/WindowLayer.h"
 #include "platform/window/editor/EditorDrawing.h"
@@ -16,11 +18,12 @@ class Engine;
 // The level designer's view, switched with F1: a free orbit camera (right mouse drag turns,
 // shift + right or middle drag pans, the wheel zooms), the components' editor drawing, collider
 // wireframes and trigger volumes, the road's path, a scene hierarchy, an inspector of the picked
-// object (a left click in the view or the hierarchy picks) and the frame's statistics.
+// object (ctrl + left click in the view, or a click in the hierarchy, picks) and the frame's
+// statistics.
 //
-// It only reads the scene. The game runs on underneath; the mouse in the view belongs to the
-// editor while it is open, so a click picks instead of swiping. Keys still reach the game and
-// the window (Space pauses, `.` steps).
+// It only reads the scene. The game runs on underneath: plain clicks and keys still reach it and
+// the window (Space pauses, `.` steps), and the game aims with its own camera, whichever way the
+// editor looks.
 class EditorView : public WindowLayer {
 public:
     explicit EditorView(Engine& engine) : engine_(engine) {}
@@ -29,6 +32,8 @@ public:
     void SetOpen(bool open);
     ObjectHandle picked() const { return picked_; }
     void Pick(ObjectHandle object);
+    // Picks the first object of this name in scene order as soon as one exists.
+    void PickNamed(std::string name) { pendingPick_ = std::move(name); }
     OrbitCamera& orbit() { return orbit_; }
     EditorDrawing& drawing() { return drawing_; }
 
@@ -48,10 +53,13 @@ private:
     bool takeGameView_ = true;
     bool turning_ = false;
     bool panning_ = false;
+    // A ctrl + left click picked; its release is the editor's too.
+    bool picking_ = false;
     OrbitCamera orbit_;
     ViewCamera view_;
     EditorDrawing drawing_;
     ObjectHandle picked_;
+    std::string pendingPick_;
     HierarchyPanel hierarchy_;
     InspectorPanel inspector_;
     StatsPanel stats_;

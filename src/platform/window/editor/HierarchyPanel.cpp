@@ -17,7 +17,7 @@ bool IsAncestorOf(const GameObject& a, const GameObject* b) {
 
 void HierarchyPanel::Draw(const Scene& scene, ObjectHandle& picked) {
     ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(250, 330), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(230, 300), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(0.85f);
     if (ImGui::Begin("Hierarchy")) {
         ImGui::TextDisabled("%zu objects", scene.objectCount());

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/scene/Component.h"
@@ -22,8 +23,9 @@ void Row(const char* name, const std::string& value) {
 
 std::string Vec(Vector3 v) {
     char text[96];
-    std::snprintf(text, sizeof text, "(%.3g, %.3g, %.3g)", static_cast<double>(v.x), static_cast<double>(v.y),
-                  static_cast<double>(v.z));
+    // Adding 0 turns -0 into 0.
+    std::snprintf(text, sizeof text, "(%.3g, %.3g, %.3g)", static_cast<double>(v.x + 0.0f),
+                  static_cast<double>(v.y + 0.0f), static_cast<double>(v.z + 0.0f));
     return text;
 }
 
@@ -36,7 +38,8 @@ bool BeginRows(const char* id) {
 void InspectorPanel::Draw(ObjectHandle picked) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(8, display.y - 8), ImGuiCond_FirstUseEver, ImVec2(0, 1));
-    ImGui::SetNextWindowSize(ImVec2(display.x * 0.62f, display.y * 0.42f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(std::min(330.0f, display.x * 0.62f), std::min(330.0f, display.y * 0.36f)),
+                             ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(0.85f);
     if (!ImGui::Begin("Inspector")) {
         ImGui::End();
@@ -44,8 +47,10 @@ void InspectorPanel::Draw(ObjectHandle picked) {
     }
     GameObject* o = picked.Get();
     if (!o) {
-        ImGui::TextDisabled(picked.IsEmpty() ? "Click an object in the view or the hierarchy."
-                                             : "The picked object is gone.");
+        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+        ImGui::TextWrapped(picked.IsEmpty() ? "Ctrl + click an object in the view, or click one in the hierarchy."
+                                            : "The picked object is gone.");
+        ImGui::PopStyleColor();
         ImGui::End();
         return;
     }

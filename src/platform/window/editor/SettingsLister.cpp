@@ -12,7 +12,8 @@ namespace {
 
 std::string Number(float v) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    // Adding 0 turns -0 into 0.
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v + 0.0f));
     return text;
 }
 
