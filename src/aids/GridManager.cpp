@@ -1,5 +1,8 @@
 #include "aids/GridManager.h"
 
+#include <cmath>
+#include <string>
+
 #include "aids/SizeElement.h"
 #include "platform/render/Gizmos.h"
 #include "platform/scene/Reflector.h"
@@ -9,11 +12,19 @@ namespace yf {
 void GridManager::Reflect(Reflector& r) {
     r.List("grids", grids);
     r.Field("areaSize", areaSize);
+    if (double cells = CellCount(areaSize); cells > kMaxCells)
+        r.Invalid("areaSize", "areaSize lays out " + std::to_string(static_cast<long long>(cells)) +
+                                  " cells; at most " + std::to_string(static_cast<int>(kMaxCells)) + " are allowed");
     r.Field("sizeElements", sizeElements);
 }
 
+double GridManager::CellCount(Vector2 area) {
+    if (!(area.x > 0) || !(area.y > 0)) return 0;
+    return std::ceil(static_cast<double>(area.x)) * std::ceil(static_cast<double>(area.y));
+}
+
 void GridManager::Start() {
-    if (!(areaSize.x > 0)) return;
+    if (!(areaSize.x > 0) || CellCount(areaSize) > kMaxCells) return;
     // Columns are the outer loop; a fractional size counts as the next whole number of cells.
     for (int i = 0; static_cast<float>(i) < areaSize.x; ++i) {
         for (int j = 0; static_cast<float>(j) < areaSize.y; ++j) {

@@ -17,6 +17,12 @@ class GridManager : public Component {
     YF_COMPONENT(GridManager)
 public:
     static constexpr float kCellPitch = 2.0f;
+    // A grid is laid out in memory at once: a larger area is refused by validation and left
+    // empty by Start.
+    static constexpr double kMaxCells = 10000;
+
+    // Cells an area lays out: a fractional side counts as the next whole number of cells.
+    static double CellCount(Vector2 area);
 
     void Reflect(Reflector& r) override;
     void Start() override;

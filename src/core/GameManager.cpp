@@ -1,8 +1,12 @@
 #include "core/GameManager.h"
 
+#include "core/Button.h"
 #include "core/UIManager.h"
 #include "platform/engine/Analytics.h"
 #include "platform/engine/Engine.h"
+#include "platform/scene/ContentCheck.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 #include "platform/tween/Tween.h"
 
 namespace yf {
@@ -74,6 +78,36 @@ Routine GameManager::WaitAndRunRoutine(float delay, std::function<void()> action
 void GameManager::Report(std::string name, std::optional<int> arg) {
     Engine& engine = gameObject().scene().engine();
     engine.analytics().Send(engine.time(), std::move(name), arg);
+}
+
+void GameManager::CheckContent(ContentCheck& check) const {
+    // A template checked alone may hold the managers of a scene; the scene that places it decides.
+    if (!check.checkingScene()) return;
+    const UIManager* ui = nullptr;
+    check.scene().ForEachObject([&](GameObject& o) {
+        if (!ui) ui = o.GetComponent<UIManager>();
+    });
+    if (!ui) {
+        check.Invalid("", "the scene has no UIManager: no button could start the game");
+        return;
+    }
+    // The menu shows its own panel and hides the other three.
+    auto shownWithMenu = [&](const GameObject& o) {
+        auto under = [&](ObjectHandle panel) {
+            const GameObject* p = panel.Get();
+            return p && o.transform().IsChildOf(p->transform());
+        };
+        if (under(ui->menuPanel)) return true;
+        return !under(ui->gamePanel) && !under(ui->successPanel) && !under(ui->failPanel);
+    };
+    bool startable = false;
+    check.scene().ForEachObject([&](GameObject& o) {
+        for (const Button* b : o.GetComponents<Button>())
+            if (b->enabled && b->action == "StartGameButton" && shownWithMenu(o)) startable = true;
+    });
+    if (!startable)
+        check.Invalid("", "the scene has no button with action \"StartGameButton\" that the menu shows: the game "
+                          "could never start");
 }
 
 }  // namespace yf

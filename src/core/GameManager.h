@@ -25,6 +25,9 @@ public:
     void Awake() override;
     // Reports "main menu loaded" (once per scene load).
     void Start() override;
+    // A scene with a GameManager needs a UIManager and a button that starts the game where the
+    // menu shows it: without one the game waits in the menu for ever.
+    void CheckContent(ContentCheck& check) const override;
 
     // Reports the start; 0.05 s later sets PLAY and raises OnGameStart. No state is checked, so a
     // second call starts the level again.

@@ -5,9 +5,12 @@
 #include "core/CameraManager.h"
 #include "core/GameManager.h"
 #include "level/Level.h"
+#include "level/LevelEndController.h"
+#include "level/SpawnController.h"
 #include "platform/engine/Engine.h"
 #include "platform/math/Quaternion.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/scene/ContentCheck.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Scene.h"
@@ -52,6 +55,20 @@ void SetRoadCalculation(bool on) {
 void LevelController::Reflect(Reflector& r) {
     // Required: content with an empty list is rejected before the game runs.
     r.Field("levels", levels, true);
+}
+
+void LevelController::CheckContent(ContentCheck& check) const {
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const GameObject* root = check.Look(levels[i]);
+        if (!root) continue;
+        const std::string level = "level template \"" + levels[i].tpl->name() + "\"";
+        if (!root->GetComponent<Level>())
+            check.Invalid("levels", i, level + " has no Level component on its root: the level could never start or end");
+        else if (!root->GetComponentInChildren<SpawnController>(true))
+            check.Invalid("levels", i, level + " has no SpawnController: no enemy would ever come");
+        else if (!root->GetComponentInChildren<LevelEndController>(true))
+            check.Invalid("levels", i, level + " has no LevelEndController: the enemy could never win it");
+    }
 }
 
 int LevelController::levelsWon() { return WonInRun(); }

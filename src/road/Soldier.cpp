@@ -36,6 +36,9 @@ void Soldier::Reflect(Reflector& r) {
     r.Field("damage", damage);
     r.Field("fireRate", fireRate);
     r.Field("bulletInstanceTransform", bulletInstanceTransform);
+    // A negative rate fires every frame and negative damage heals: neither can be meant.
+    if (!(fireRate >= 0)) r.Invalid("fireRate", "fireRate cannot be negative");
+    if (!(damage >= 0)) r.Invalid("damage", "damage cannot be negative");
     r.Field("bulletTemplate", bulletTemplate);
 }
 

@@ -42,6 +42,9 @@ Vector3 DrawTorque() {
 void TankFightController::Reflect(Reflector& r) {
     r.Field("fireRate", fireRate);
     r.Field("damage", damage);
+    // A negative rate fires every frame and negative damage heals: neither can be meant.
+    if (!(fireRate >= 0)) r.Invalid("fireRate", "fireRate cannot be negative");
+    if (!(damage >= 0)) r.Invalid("damage", "damage cannot be negative");
     r.Field("health", health);
     r.Field("turrentBase", turrentBase, true);
     r.Field("turrentFireTransform", turrentFireTransform, true);

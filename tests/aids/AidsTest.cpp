@@ -36,7 +36,8 @@ TEST(GridManager, CellCountsForEdgeSizes) {
         Vector2 area;
         size_t cells;
     };
-    for (Case c : {Case{{0, 5}, 0}, Case{{-1, 2}, 0}, Case{{3, 0}, 0}, Case{{2.5f, 1}, 3}}) {
+    for (Case c : {Case{{0, 5}, 0}, Case{{-1, 2}, 0}, Case{{3, 0}, 0}, Case{{2.5f, 1}, 3},
+                   Case{{100, 100}, 10000}, Case{{100000, 100000}, 0}}) {
         EXPECT_EQ(CellsFor(c.area).size(), c.cells) << c.area.x << "x" << c.area.y;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/content/ContentChecker.h"
 #include "platform/content/ContentTemplate.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
@@ -12,8 +13,11 @@ namespace yf {
 namespace {
 // Deep enough for any sensible content; a limit keeps a runaway chain from exhausting the stack.
 constexpr size_t kMaxTemplateDepth = 32;
+// Objects one scene or template may expand to. Templates that each place the next twice grow
+// exponentially from a few small files; the limit stops the build long before memory runs out.
+constexpr size_t kMaxObjects = 100000;
 
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quote(std::string_view s) { return content::QuoteName(s); }
 
 std::vector<std::string_view> Segments(std::string_view path) {
     std::vector<std::string_view> out;
@@ -41,8 +45,24 @@ void ContentBuilder::Error(const std::string& file, std::string jsonPath, std::s
     errors_.push_back({file, std::move(jsonPath), std::move(message)});
 }
 
+bool ContentBuilder::MayCreate(const ObjectDesc& desc, const BuildScope& scope) {
+    if (overflowed_) return false;
+    if (++created_ <= kMaxObjects) return true;
+    overflowed_ = true;
+    std::string chain;
+    for (const std::string& name : building_) chain += (chain.empty() ? "" : " -> ") + name;
+    // Named where the file being checked places the instance that grew too large.
+    const std::string& file = outerFile_ ? *outerFile_ : *scope.file;
+    Error(file, outerFile_ ? outerPath_ : desc.jsonPath,
+          "expands to more than " + std::to_string(kMaxObjects) + " objects" +
+              (chain.empty() ? std::string() : ", through templates " + chain) +
+              ": templates that place each other several times grow without bound");
+    return false;
+}
+
 GameObject& ContentBuilder::BuildTemplate(const TemplateDesc& tpl, GameObject* parent) {
     GameObject* root = nullptr;
+    if (tpl.broken && brokenUsed_.empty()) brokenUsed_ = tpl.file;
     if (tpl.root) {
         building_.push_back(tpl.name);
         BuildScope& scope = scopes_.emplace_back();
@@ -72,6 +92,7 @@ std::vector<GameObject*> ContentBuilder::BuildScene(const SceneDesc& scene) {
 
 GameObject* ContentBuilder::BuildNode(const ObjectDesc& desc, GameObject* parent, BuildScope& scope) {
     if (desc.isInstance()) return BuildInstance(desc, parent, scope);
+    if (!MayCreate(desc, scope)) return nullptr;
 
     GameObject& o = scene_.CreateObject(desc.name.value_or("GameObject"), parent);
     if (desc.tag) o.SetTag(*desc.tag);
@@ -126,7 +147,13 @@ GameObject* ContentBuilder::BuildInstance(const ObjectDesc& desc, GameObject* pa
         return nullptr;
     }
 
+    if (overflowed_) return nullptr;
+    if (!scopes_.empty() && &scope == &scopes_.front()) {
+        outerFile_ = scope.file;
+        outerPath_ = at;
+    }
     GameObject& root = BuildTemplate(tpl->second, parent);
+    if (overflowed_) return &root;
     if (desc.name) root.SetName(*desc.name);
     if (desc.tag) root.SetTag(*desc.tag);
     if (desc.active) root.SetActive(*desc.active);
@@ -178,6 +205,9 @@ void ContentBuilder::ApplyOverride(const OverrideDesc& o, GameObject& instanceRo
 }
 
 void ContentBuilder::Finish() {
+    // A build cut short at the object limit is refused as a whole: its settings would only report
+    // references into the part never built.
+    if (overflowed_) pending_.clear();
     for (const Pending& p : pending_) {
         SettingsReader reader(SettingsReader::Pass::READ, p.layers, std::string(p.component->TypeName()), *this,
                               errors_);
@@ -189,8 +219,15 @@ void ContentBuilder::Finish() {
                               errors_);
         reader.Run(*p.component);
     }
+    finished_ = std::move(pending_);
     pending_.clear();
     pendingIndex_.clear();
+}
+
+void ContentBuilder::Check(bool checkingScene) {
+    ContentChecker checker(data_, scene_, checkingScene, errors_);
+    for (const Pending& p : finished_) checker.Run(*p.component, p.layers);
+    finished_.clear();
 }
 
 void ContentBuilder::CheckMaterials(const Pending& p) {

@@ -40,6 +40,12 @@ public:
     std::vector<GameObject*> BuildScene(const SceneDesc& scene);
     // Fills every component's settings, then resolves references between them.
     void Finish();
+    // Validation only, after Finish: the components' own checks of the finished tree.
+    void Check(bool checkingScene);
+
+    // The file of the first broken template this build placed (see TemplateDesc::broken), or
+    // empty: the faults the build found then follow from that file.
+    const std::string& brokenFileUsed() const { return brokenUsed_; }
 
     GameObject* FindObject(const BuildScope& scope, std::string_view path, std::string& why) const override;
     std::optional<TemplateRef> FindTemplate(std::string_view name) const override;
@@ -55,6 +61,8 @@ private:
     void ApplyOverride(const OverrideDesc& o, GameObject& instanceRoot, const std::string& templateName,
                        const BuildScope& scope);
     void CheckMaterials(const Pending& p);
+    // Counts an object about to be made; false, with the fault reported once, past the limit.
+    bool MayCreate(const ObjectDesc& desc, const BuildScope& scope);
     void Error(const std::string& file, std::string jsonPath, std::string message);
 
     const LibraryData& data_;
@@ -62,8 +70,15 @@ private:
     std::vector<ContentError>& errors_;
     std::deque<BuildScope> scopes_;
     std::vector<Pending> pending_;
+    std::vector<Pending> finished_;
     std::unordered_map<const Component*, size_t> pendingIndex_;
     std::vector<std::string> building_;  // templates being built, outermost first
+    size_t created_ = 0;
+    // The instance of the outermost file being built that is being expanded now.
+    const std::string* outerFile_ = nullptr;
+    std::string outerPath_;
+    bool overflowed_ = false;
+    std::string brokenUsed_;
 };
 
 }  // namespace yf

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cfloat>
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <set>
 
 namespace yf::content {
 
@@ -29,6 +30,12 @@ std::string Describe(const Json& value) {
     constexpr size_t kMax = 40;
     if (text.size() > kMax) text = text.substr(0, kMax) + "...";
     return text;
+}
+
+std::string QuoteName(std::string_view name) {
+    constexpr size_t kMax = 100;
+    if (name.size() > kMax) return "\"" + std::string(name.substr(0, kMax)) + "...\"";
+    return "\"" + std::string(name) + "\"";
 }
 
 std::string Expected(std::string_view what, const Json& value) {
@@ -76,6 +83,88 @@ void LineAndColumn(const std::string& text, size_t byte, size_t& line, size_t& c
 }
 }  // namespace
 
+namespace {
+// Follows the parse to know the JSON path of what is being read: duplicate keys are reported at
+// their path, and a number the library cannot hold at the place it was written.
+class PathTracker {
+public:
+    explicit PathTracker(std::vector<std::string>& duplicates) : duplicates_(duplicates) {}
+
+    bool operator()(int, Json::parse_event_t event, Json& parsed) {
+        using Event = Json::parse_event_t;
+        switch (event) {
+            case Event::object_start:
+            case Event::array_start:
+                ElementStarts();
+                frames_.emplace_back().object = event == Event::object_start;
+                break;
+            case Event::object_end:
+            case Event::array_end:
+                if (!frames_.empty()) frames_.pop_back();
+                break;
+            case Event::key:
+                if (!frames_.empty() && parsed.is_string()) {
+                    Frame& f = frames_.back();
+                    f.key = parsed.get<std::string>();
+                    if (!f.keys.insert(f.key).second) duplicates_.push_back(Path(frames_.size()));
+                }
+                break;
+            case Event::value:
+                ElementStarts();
+                break;
+        }
+        return true;
+    }
+
+    // The path of the value being read now (a number the lexer stopped in, say).
+    std::string Here() const {
+        std::string path = Path(frames_.empty() ? 0 : frames_.size() - 1);
+        if (frames_.empty()) return path;
+        const Frame& top = frames_.back();
+        return top.object ? Child(path, top.key) : Child(path, top.started ? top.index + 1 : 0);
+    }
+
+private:
+    struct Frame {
+        bool object = false;
+        std::string key;
+        size_t index = 0;
+        bool started = false;
+        std::set<std::string> keys;
+    };
+
+    void ElementStarts() {
+        if (frames_.empty() || frames_.back().object) return;
+        Frame& f = frames_.back();
+        if (f.started) ++f.index;
+        f.started = true;
+    }
+    // The path through the first `count` frames, each at its current key or element.
+    std::string Path(size_t count) const {
+        std::string path;
+        for (size_t i = 0; i < count && i < frames_.size(); ++i)
+            path = frames_[i].object ? Child(path, frames_[i].key) : Child(path, frames_[i].index);
+        return path;
+    }
+
+    std::vector<Frame> frames_;
+    std::vector<std::string>& duplicates_;
+};
+
+// The library's own wording, without its "[json.exception.xxx.nnn] " prefix; bytes that need not
+// be valid text (it quotes the input) are shown as '?'.
+std::string LibraryReason(const Json::exception& e) {
+    std::string reason = e.what();
+    if (size_t close = reason.find("] "); reason.starts_with("[") && close != std::string::npos)
+        reason = reason.substr(close + 2);
+    for (char& c : reason)
+        if (static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(c) < 0x20) c = '?';
+    constexpr size_t kMax = 200;
+    if (reason.size() > kMax) reason = reason.substr(0, kMax) + "...";
+    return reason;
+}
+}  // namespace
+
 std::unique_ptr<Json> ParseText(const std::string& text, const std::string& file, std::vector<ContentError>& errors) {
     if (size_t deep = FindTooDeep(text); deep != std::string::npos) {
         size_t line, column;
@@ -85,24 +174,40 @@ std::unique_ptr<Json> ParseText(const std::string& text, const std::string& file
                               std::to_string(line) + ", column " + std::to_string(column)});
         return nullptr;
     }
+    std::vector<std::string> duplicates;
+    PathTracker tracker(duplicates);
     try {
-        return std::make_unique<Json>(Json::parse(text));
+        auto doc = std::make_unique<Json>(Json::parse(text, std::ref(tracker)));
+        if (duplicates.empty()) return doc;
+        // The library keeps one of the two silently; which one the author meant is unknown.
+        for (const std::string& path : duplicates)
+            errors.push_back({file, path, "key given twice in the same object"});
+        return nullptr;
     } catch (const Json::parse_error& e) {
         // The library's own message repeats the position with a prefix; keep only the reason.
         size_t line, column;
         LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1, line, column);
-        std::string reason = e.what();
+        std::string reason = LibraryReason(e);
         size_t at = reason.find("column ");
         if (at != std::string::npos) {
             size_t colon = reason.find(": ", at);
             if (colon != std::string::npos) reason = reason.substr(colon + 2);
         }
-        // The reason may quote the offending bytes, which need not be valid text.
-        for (char& c : reason)
-            if (static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(c) < 0x20) c = '?';
         errors.push_back(
             {file, "",
              "malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + reason});
+    } catch (const Json::out_of_range& e) {
+        // A number past what a double holds (1e999): the lexer stops inside it.
+        std::string reason = LibraryReason(e);
+        std::string number;
+        if (size_t open = reason.find('\''); open != std::string::npos) {
+            size_t close = reason.find('\'', open + 1);
+            number = reason.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+        }
+        errors.push_back({file, tracker.Here(),
+                          number.empty() ? reason : "number " + number + " is outside the content range -1e6..1e6"});
+    } catch (const Json::exception& e) {
+        errors.push_back({file, tracker.Here(), "JSON cannot be read: " + LibraryReason(e)});
     }
     return nullptr;
 }
@@ -113,8 +218,8 @@ bool ToFloat(const Json& v, float& out, std::string& why) {
         return false;
     }
     double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) {
-        why = "number " + Describe(v) + " is out of range for a 32-bit float";
+    if (!(std::fabs(d) <= kMaxContentNumber)) {
+        why = "number " + Describe(v) + " is outside the content range -1e6..1e6";
         return false;
     }
     out = static_cast<float>(d);
@@ -142,13 +247,24 @@ bool ToInt(const Json& v, int& out, std::string& why) {
     }
     if (v.is_number_float()) {
         double d = v.get<double>();
-        if (std::isfinite(d) && d == std::floor(d) && d >= INT_MIN && d <= INT_MAX) {
+        if (IsWholeNumber(v) && d >= INT_MIN && d <= INT_MAX) {
             out = static_cast<int>(d);
             return true;
+        }
+        if (IsWholeNumber(v)) {
+            why = "number " + Describe(v) + " is out of range for a 32-bit integer";
+            return false;
         }
     }
     why = Expected("an integer", v);
     return false;
+}
+
+bool IsWholeNumber(const Json& v) {
+    if (v.is_number_integer()) return true;
+    if (!v.is_number_float()) return false;
+    double d = v.get<double>();
+    return std::isfinite(d) && d == std::floor(d);
 }
 
 namespace {
@@ -254,8 +370,14 @@ std::string Lower(std::string_view s) {
 std::string Suggest(std::string_view name, const std::vector<std::string>& known) {
     std::string best;
     size_t bestDistance = 3;
+    std::string lowered;
     for (const std::string& k : known) {
-        size_t d = Lower(k) == Lower(name) ? 0 : EditDistance(name, k);
+        // The distance is at least the difference in length: names that far apart are skipped
+        // unread, so a huge unknown name costs no more than a short one.
+        size_t gap = name.size() > k.size() ? name.size() - k.size() : k.size() - name.size();
+        if (gap >= bestDistance) continue;
+        if (lowered.empty()) lowered = Lower(name);
+        size_t d = Lower(k) == lowered ? 0 : EditDistance(name, k);
         if (d < bestDistance && d < std::max<size_t>(k.size(), 2)) {
             bestDistance = d;
             best = k;

@@ -1,7 +1,11 @@
 #include "platform/content/ContentLibrary.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <map>
+#include <set>
+#include <tuple>
 
 #include "platform/content/ContentBuilder.h"
 #include "platform/content/ContentParser.h"
@@ -14,19 +18,51 @@ namespace yf {
 namespace {
 // Builds everything once into a scratch engine: the settings reader and the reference resolution
 // see exactly what a real build sees, but no component wakes, so no game code runs.
+//
+// A build that places a broken template (a file that could not be read as one) reports faults
+// that mostly follow from it: paths into the empty stand-in, settings it never got. Those are
+// held back and counted on the broken file, so its own fault is what the author reads first.
 void Validate(const LibraryData& data, std::vector<ContentError>& errors) {
     Engine scratch;
-    for (auto& [name, tpl] : data.templates) {
-        ContentBuilder builder(data, scratch.scene(), errors);
-        builder.BuildTemplate(tpl, nullptr);
+    std::set<std::string> brokenFiles;
+    for (auto& [name, tpl] : data.templates)
+        if (tpl.broken) brokenFiles.insert(tpl.file);
+    std::map<std::string, std::vector<ContentError>> followOns;
+    auto build = [&](bool isScene, auto&& body) {
+        std::vector<ContentError> found;
+        ContentBuilder builder(data, scratch.scene(), found);
+        body(builder);
         builder.Finish();
+        // The whole-tree checks only speak once the tree itself is sound.
+        if (found.empty()) builder.Check(isScene);
         scratch.scene().DestroyAll();
+        const std::string& broken = builder.brokenFileUsed();
+        for (ContentError& e : found) {
+            if (!broken.empty() && !brokenFiles.count(e.file))
+                followOns[broken].push_back(std::move(e));
+            else
+                errors.push_back(std::move(e));
+        }
+    };
+    for (auto& entry : data.templates) {
+        const TemplateDesc& tpl = entry.second;
+        build(false, [&](ContentBuilder& b) { b.BuildTemplate(tpl, nullptr); });
     }
-    for (const SceneDesc& scene : data.scenes) {
-        ContentBuilder builder(data, scratch.scene(), errors);
-        builder.BuildScene(scene);
-        builder.Finish();
-        scratch.scene().DestroyAll();
+    for (const SceneDesc& scene : data.scenes) build(true, [&](ContentBuilder& b) { b.BuildScene(scene); });
+
+    std::set<std::tuple<std::string, std::string, std::string>> shown;
+    for (const ContentError& e : errors) shown.insert({e.file, e.jsonPath, e.message});
+    for (auto& [file, held] : followOns) {
+        RemoveDuplicateErrors(held);
+        // A fault that a build without the broken file reports too is no follow-on: it is shown.
+        size_t count = std::count_if(held.begin(), held.end(), [&](const ContentError& e) {
+            return !shown.count({e.file, e.jsonPath, e.message});
+        });
+        if (count > 0)
+            errors.push_back({file, "",
+                              std::to_string(count) + (count == 1 ? " further fault" : " further faults") +
+                                  " in content that places this template not shown: they follow from "
+                                  "this file's fault"});
     }
 }
 }  // namespace

@@ -60,6 +60,9 @@ struct TemplateDesc {
     std::string name;
     std::string file;                // as messages name it
     std::optional<ObjectDesc> root;  // empty when the file could not be read
+    // The file has a fault of its own (unreadable, malformed, wrong shape): faults in what places
+    // the template follow from it and are not reported.
+    bool broken = false;
 };
 
 struct SceneDesc {

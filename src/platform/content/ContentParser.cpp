@@ -18,7 +18,7 @@ constexpr const char* kGameFile = "game.json";
 constexpr std::string_view kTemplateFolder = "templates/";
 constexpr std::string_view kJsonSuffix = ".json";
 
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quote(std::string_view s) { return content::QuoteName(s); }
 }  // namespace
 
 const Json* ContentParser::ReadDocument(const FileSource& files, const std::string& path, const std::string& display) {
@@ -45,10 +45,13 @@ void ContentParser::ParseAll(const FileSource& files) {
     std::string gameFile = files.DisplayPath(kGameFile);
     std::vector<std::string> sceneNames;
     if (!files.Read(kGameFile)) {
-        Error(gameFile, "", "file not found: the content needs a game.json that lists the scenes");
-    } else if (const Json* game = ReadDocument(files, kGameFile, gameFile)) {
-        sceneNames = ParseGame(*game, gameFile);
+        std::string fault = files.ReadFault(kGameFile);
+        // Without it this is no content folder: its other files are not even listed, so a wrong
+        // --content (a home or system folder) is not walked.
+        Error(gameFile, "", fault.empty() ? "file not found: the content needs a game.json that lists the scenes" : fault);
+        return;
     }
+    if (const Json* game = ReadDocument(files, kGameFile, gameFile)) sceneNames = ParseGame(*game, gameFile);
 
     for (const std::string& path : files.List()) {
         if (!path.starts_with(kTemplateFolder) || !path.ends_with(kJsonSuffix)) continue;
@@ -57,9 +60,15 @@ void ContentParser::ParseAll(const FileSource& files) {
         TemplateDesc& tpl = data_.templates[name];
         tpl.name = name;
         tpl.file = files.DisplayPath(path);
+        // Until its root object is read the file counts as broken: what places it reports no
+        // follow-on faults.
+        tpl.broken = true;
         const Json* doc = ReadDocument(files, path, tpl.file);
         if (!doc) {
-            if (!files.Read(path)) Error(tpl.file, "", "file cannot be read");
+            if (!files.Read(path)) {
+                std::string fault = files.ReadFault(path);
+                Error(tpl.file, "", fault.empty() ? "file cannot be read" : fault);
+            }
             continue;
         }
         if (!doc->is_object() || !doc->contains("root")) {
@@ -69,6 +78,7 @@ void ContentParser::ParseAll(const FileSource& files) {
         CheckKeys(*doc, tpl.file, "", {"root"}, "a template file");
         std::string base = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
         tpl.root = ParseObject((*doc)["root"], tpl.file, "/root", 0, &base);
+        tpl.broken = !tpl.root;
     }
 
     for (size_t i = 0; i < sceneNames.size(); ++i) {
@@ -78,9 +88,10 @@ void ContentParser::ParseAll(const FileSource& files) {
         scene.name = name;
         scene.file = files.DisplayPath(path);
         if (!files.Read(path)) {
+            std::string fault = files.ReadFault(path);
             Error(scene.file, "",
-                  "file not found (scene " + Quote(name) + " is listed in " + gameFile + " at " + Child("/scenes", i) +
-                      ")");
+                  (fault.empty() ? "file not found" : fault) + " (scene " + Quote(name) + " is listed in " + gameFile +
+                      " at " + Child("/scenes", i) + ")");
         } else if (const Json* doc = ReadDocument(files, path, scene.file)) {
             if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array()) {
                 Error(scene.file, "", content::Expected("an object with \"objects\": [...]", *doc));
@@ -273,12 +284,13 @@ std::optional<ObjectDesc> ContentParser::ParseObject(const Json& j, const std::s
     if (auto it = j.find("layer"); it != j.end()) {
         int layer = 0;
         std::string why;
-        if (!content::ToInt(*it, layer, why))
-            Error(file, Child(path, "layer"), why);
-        else if (layer < 0 || layer >= kLayerCount)
-            Error(file, Child(path, "layer"), "layer " + std::to_string(layer) + " is outside 0..31");
-        else
+        bool whole = content::ToInt(*it, layer, why) || content::IsWholeNumber(*it);
+        if (whole && layer >= 0 && layer < kLayerCount && why.empty())
             desc.layer = layer;
+        else if (whole)
+            Error(file, Child(path, "layer"), "layer " + content::Describe(*it) + " is outside 0..31");
+        else
+            Error(file, Child(path, "layer"), why);
     }
     desc.position = vector3("position");
     desc.rotation = vector3("rotation");

@@ -409,7 +409,7 @@ void SettingsReader::ReportUnknownKeys() const {
     for (size_t i = 0; i < layers_.size(); ++i) {
         for (auto& [key, value] : layers_[i].object->items()) {
             if (taken_[i].count(key)) continue;
-            std::string message = "unknown setting \"" + key + "\" for " + owner_;
+            std::string message = "unknown setting " + content::QuoteName(key) + " for " + owner_;
             std::string near = content::Suggest(key, known_);
             if (!near.empty()) message += " (did you mean \"" + near + "\"?)";
             errors_.push_back({layers_[i].file ? *layers_[i].file : std::string(),

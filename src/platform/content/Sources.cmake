@@ -6,6 +6,7 @@ list(APPEND YF_PLATFORM_SOURCES
   src/platform/content/SettingsReader.cpp
   src/platform/content/ContentParser.cpp
   src/platform/content/ContentBuilder.cpp
+  src/platform/content/ContentChecker.cpp
   src/platform/content/ContentTemplate.cpp
   src/platform/content/ContentLibrary.cpp
 )

@@ -13,6 +13,7 @@ class Transform;
 class Reflector;
 class Gizmos;
 class Engine;
+class ContentCheck;
 class RoutineHandle;
 class Routine;
 
@@ -65,6 +66,9 @@ public:
     virtual void OnDestroy() {}
     // Lists the settings that content files may fill in.
     virtual void Reflect(Reflector& r) { (void)r; }
+    // Content validation only, once the whole scene or template is built and no fault was found:
+    // reports what would keep the game from running that no single setting shows.
+    virtual void CheckContent(ContentCheck& check) const { (void)check; }
 
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;

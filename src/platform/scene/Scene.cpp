@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 #include "platform/engine/Engine.h"
 
@@ -178,16 +179,33 @@ void Scene::FlushDestroyed() {
     }
 }
 
-void Scene::DestroyAll() {
-    for (int pass = 0; pass < 8 && !roots_.empty(); ++pass) {
-        std::vector<ObjectHandle> all;
-        for (GameObject* r : roots_) all.push_back(r->handle());
-        for (ObjectHandle h : all)
-            if (GameObject* o = Resolve(h)) {
-                MarkTree(*o);
-                Remove(*o);
+void Scene::DestroyAll() noexcept {
+    try {
+        for (int pass = 0; pass < 8 && !roots_.empty(); ++pass) {
+            std::vector<ObjectHandle> all;
+            for (GameObject* r : roots_) all.push_back(r->handle());
+            for (ObjectHandle h : all)
+                if (GameObject* o = Resolve(h)) {
+                    MarkTree(*o);
+                    Remove(*o);
+                }
+            pendingDestroy_.clear();
+        }
+    } catch (const std::bad_alloc&) {
+        // Out of memory part way (this runs from destructors, also while a bad_alloc unwinds):
+        // what is left is freed without OnDestroy, by steps that allocate nothing.
+        for (Slot& slot : slots_)
+            if (slot.object) {
+                slot.object->transform_.parent_ = nullptr;
+                slot.object->transform_.children_.clear();
             }
+        for (Slot& slot : slots_) {
+            slot.object.reset();
+            slot.serial = 0;
+        }
+        roots_.clear();
         pendingDestroy_.clear();
+        liveCount_ = 0;
     }
 }
 

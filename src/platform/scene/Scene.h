@@ -70,8 +70,9 @@ public:
 
     // Removes what was marked; runs OnDestroy and ends the routines of what goes.
     void FlushDestroyed();
-    // Destroys everything at once (scene unload).
-    void DestroyAll();
+    // Destroys everything at once (scene unload). Never throws: out of memory it still frees
+    // everything, without OnDestroy.
+    void DestroyAll() noexcept;
 
 private:
     friend class Transform;

@@ -59,7 +59,7 @@ const std::vector<BrokenCase> kCases = {
       R"(content/templates/Broken.json: /root/children/0/name: an object name cannot contain '/' (paths use it): "A/B")",
       R"(content/templates/Broken.json: /root/children/1: missing "name": every object needs one (paths name objects by it))",
       "content/templates/Broken.json: /root/children/1/position: expected an array of 3 numbers [x, y, z], got [0,0]",
-      "content/templates/Broken.json: /root/components/0/fireRate: number 1e+39 is out of range for a 32-bit float",
+      "content/templates/Broken.json: /root/components/0/fireRate: number 1e+39 is outside the content range -1e6..1e6",
       "content/templates/Broken.json: /root/components/0/ammo: ammo cannot be negative",
       "content/templates/Broken.json: /root/components/0/tint: colour components cannot be negative, got [1,-0.5,0]"}},
     {"unknown_material",
