@@ -69,6 +69,9 @@ int PlayInWindow(PlaySettings& settings, std::ostream& out, std::ostream& err) {
     loop.fixedSteps = test ? 1 : bench ? 4 : 0;
     GameWindow gameWindow(engine, *window, renderer, loop);
     gameWindow.SetInputSink(player);
+    // The editor view first: while it is open the mouse is its own, and it sees from its camera.
+    EditorView editor(engine);
+    gameWindow.AddLayer(editor);
     PanelOverlay overlay(engine, gameWindow, *window, player);
     gameWindow.AddLayer(overlay);
     EditorView editor(engine);
