@@ -71,13 +71,11 @@ int PlayInWindow(PlaySettings& settings, std::ostream& out, std::ostream& err) {
     gameWindow.SetInputSink(player);
     // The editor view first: while it is open the mouse is its own, and it sees from its camera.
     EditorView editor(engine);
-    gameWindow.AddLayer(editor);
-    PanelOverlay overlay(engine, gameWindow, *window, player);
-    gameWindow.AddLayer(overlay);
-    EditorView editor(engine);
     editor.SetOpen(settings.editor);
     if (!settings.pick.empty()) editor.PickNamed(settings.pick);
     gameWindow.AddLayer(editor);
+    PanelOverlay overlay(engine, gameWindow, *window, player);
+    gameWindow.AddLayer(overlay);
 
     std::unique_ptr<TestDriver> driver;
     std::unique_ptr<BenchDriver> benchDriver;
