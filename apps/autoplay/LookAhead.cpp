@@ -285,6 +285,9 @@ std::vector<LookResult> LookAhead::Run(const std::vector<LookJob>& jobs) {
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
             if (std::optional<LookResult> parsed = ResultFromText(c.text)) {
                 r = std::move(*parsed);
+                // The copy names tanks by index and serial; they are objects of this run.
+                for (SwipeMove& m : r.next) m.tank.run = &engine_.run();
+                for (SwipeMove& m : r.made) m.tank.run = &engine_.run();
                 frames_ += r.frames;
                 return;
             }

@@ -58,8 +58,7 @@ std::vector<SwipeMove> CandidateMoves(const LevelView& level) {
 }
 
 std::optional<SwipePoints> PointsFor(Engine& engine, const SwipeMove& move) {
-    (void)engine;
-    Camera* camera = Camera::main();
+    Camera* camera = Camera::main(engine.scene());
     GameObject* tank = move.tank.Get();
     if (!camera || !tank) return std::nullopt;
     Vector3 aim = tank->transform().position();

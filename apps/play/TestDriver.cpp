@@ -123,7 +123,7 @@ bool TestDriver::Perform(const ScriptAction& a) {
             return true;
         }
         case ScriptVerb::SWIPE: {
-            const Camera* camera = Camera::main();
+            const Camera* camera = Camera::main(engine_.scene());
             GameObject* target = camera ? FindTarget(engine_, a.text, camera) : nullptr;
             if (!target) {
                 Message(a, "no active object named \"" + a.text + "\" in view; skipped");
@@ -195,7 +195,7 @@ void TestDriver::AfterDraw() {
 
 void TestDriver::WriteProbes(const std::string& path) const {
     const ScreenMapping& m = gameWindow_.mapping();
-    const Camera* camera = Camera::main();
+    const Camera* camera = Camera::main(engine_.scene());
     nlohmann::ordered_json j;
     j["time"] = PrintedTime(engine_.time());
     j["frame"] = engine_.frameCount();

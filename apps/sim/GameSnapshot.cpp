@@ -19,8 +19,8 @@ GameSnapshot GameSnapshot::Take(Engine& engine) {
     if (GameManager* gm = scene.FindObjectOfType<GameManager>()) s.gameStatus = gm->gameStatus;
     if (UIManager* ui = scene.FindObjectOfType<UIManager>()) s.panel = std::string(ui->ActivePanelName());
     s.objects = scene.objectCount();
-    if (Camera* camera = Camera::main()) s.camera = camera->transform().position();
-    s.levelsWon = LevelController::levelsWon();
+    if (Camera* camera = Camera::main(scene)) s.camera = camera->transform().position();
+    s.levelsWon = LevelController::levelsWon(engine.runState());
     s.level = LevelView::Take(engine);
     s.levelIndex = s.level.templateIndex;
     return s;

@@ -10,6 +10,7 @@
 #include "core/Button.h"
 #include "level/LevelController.h"
 #include "platform/engine/Engine.h"
+#include "platform/math/Random.h"
 #include "platform/input/Camera.h"
 #include "platform/input/InputSystem.h"
 #include "platform/scene/GameObject.h"
@@ -39,7 +40,7 @@ void SimRunner::Begin() {
     engine_.random().SetSeed(config_.seed);
     engine_.SetFrameDuration(config_.frameDuration);
     if (config_.screenSize) engine_.input().SetScreenSize(*config_.screenSize);
-    LevelController::SetStartOffset(config_.startLevel);
+    LevelController::SetStartOffset(engine_.runState(), config_.startLevel);
     if (config_.record) feed_.Record(&recorded_);
     engine_.inputHook = [this] {
         RunDueActions();
@@ -214,7 +215,7 @@ bool SimRunner::Swipe(const ScriptAction& action) {
         Message(action, "the pointer is already down; skipped");
         return false;
     }
-    Camera* camera = Camera::main();
+    Camera* camera = Camera::main(engine_.scene());
     if (!camera) {
         Message(action, "no camera to aim with; skipped");
         return false;
@@ -283,7 +284,7 @@ GameObject* SimRunner::FindSwipeTarget(const std::string& name, std::string* why
     // A press only reaches what the camera sees: of several, the one in view.
     GameObject* inView = nullptr;
     int seen = 0;
-    if (Camera* camera = Camera::main()) {
+    if (Camera* camera = Camera::main(engine_.scene())) {
         for (GameObject* o : pool) {
             Vector3 v = camera->WorldToViewportPoint(o->transform().position());
             if (v.z > 0 && v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1) {
@@ -317,7 +318,7 @@ bool SimRunner::Pointer(const ScriptAction& action) {
 }
 
 Vector2 SimRunner::ViewportToScreen(Vector2 viewport) const {
-    if (Camera* camera = Camera::main()) {
+    if (Camera* camera = Camera::main(engine_.scene())) {
         Vector3 s = camera->ViewportToScreenPoint({viewport.x, viewport.y, 0});
         return {s.x, s.y};
     }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/math/Random.h"
+#include "platform/scene/Scene.h"
 #include "platform/path/Path.h"
 #include "platform/scene/GameObject.h"
 

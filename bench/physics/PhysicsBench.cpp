@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/math/Random.h"
+#include "platform/scene/Scene.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -62,7 +64,7 @@ void BM_RaycastClosestAmong1000Boxes(benchmark::State& state) {
     for (auto _ : state) {
         RaycastHit hit;
         const Ray& ray = rays[i++ & 255];
-        hits += Physics::Raycast(ray, hit);
+        hits += engine.physics().Raycast(ray, hit);
         benchmark::DoNotOptimize(hit);
     }
     state.counters["hitRate"] = benchmark::Counter(static_cast<double>(hits) / static_cast<double>(state.iterations()));

@@ -55,7 +55,7 @@ void FloatUpdate(benchmark::State& state) {
     const int64_t n = state.range(0);
     Engine engine;
     std::vector<float> values(static_cast<size_t>(n));
-    for (float& v : values) tween::To([p = &v] { return *p; }, [p = &v](float x) { *p = x; }, 1, kLong);
+    for (float& v : values) tween::To(engine.tweens(), [p = &v] { return *p; }, [p = &v](float x) { *p = x; }, 1, kLong);
     TweenManager& tweens = engine.tweens();
     tweens.Update(kFrame);  // starts them
     long before = gAllocations.load();
@@ -118,7 +118,7 @@ void CreateAndComplete(benchmark::State& state) {
     int completed = 0;
     auto round = [&] {
         for (int64_t i = 0; i < batch; ++i)
-            tween::To([&value] { return value; }, [&value](float x) { value = x; }, 1, 0).OnComplete([&completed] {
+            tween::To(engine.tweens(), [&value] { return value; }, [&value](float x) { value = x; }, 1, 0).OnComplete([&completed] {
                 ++completed;
             });
         tweens.Update(kFrame);

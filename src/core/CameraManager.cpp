@@ -34,7 +34,7 @@ void CameraManager::Glide(std::optional<Vector3> end, std::function<void()> acti
         if (action) glide.OnComplete(std::move(action));
         return;
     }
-    if (action) tween::NewSequence().AppendInterval(kGlideSeconds).OnComplete(std::move(action));
+    if (action) tween::NewSequence(scene().tweens()).AppendInterval(kGlideSeconds).OnComplete(std::move(action));
 }
 
 }  // namespace yf

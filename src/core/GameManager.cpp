@@ -40,7 +40,7 @@ void GameManager::StartGame() {
 void GameManager::Fail() {
     Report("level failed");
     // The timer is owned by the tween library; it goes only with the scene.
-    tween::NewSequence().AppendInterval(kFailPanelDelay).OnComplete([] {
+    tween::NewSequence(scene().tweens()).AppendInterval(kFailPanelDelay).OnComplete([] {
         UIManager::WithInstance([](UIManager& ui) { ui.Fail(); });
     });
     gameStatus = GameStatus::FAIL;

@@ -1,17 +1,26 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
 #include <utility>
 
-#include "platform/engine/Engine.h"
+#include "platform/engine/RunContext.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/Scene.h"
 
 namespace yf {
+
+// The runs whose scenes the game's singletons serve: those of the live engines, newest last.
+// The singletons' static state is the game's own design; this is its one link to the runs.
+class SingletonRuns {
+public:
+    // The newest live run, or null.
+    static RunContext* Newest();
+};
 
 // Base of the scene-wide managers: `class GameManager : public Singleton<GameManager>`. The static
 // state is separate for every T. Nothing registers itself: Instance finds the scene's T on first
@@ -24,16 +33,16 @@ template <class T>
 class Singleton : public Component {
 public:
     // The scene's T: the one handed out before while it lives, else the first active T in scene
-    // order, else a new T on a new object "(singleton) <T>". nullptr once the application quits
-    // (or with no engine running); then nothing is made.
+    // order of the newest live engine, else a new T on a new object "(singleton) <T>". nullptr once
+    // the application quits (or with no engine running); then nothing is made.
     static T* Instance() {
         if (applicationIsQuitting) return nullptr;
         std::lock_guard<std::recursive_mutex> guard(_lock);
-        RegisterRunResetOnce();
+        ListenOnce();
         if (T* live = _instance.Get()) return live;
-        Engine* engine = Engine::CurrentOrNull();
-        if (!engine) return nullptr;
-        Scene& scene = engine->scene();
+        RunContext* run = SingletonRuns::Newest();
+        if (!run || !run->scene) return nullptr;
+        Scene& scene = *run->scene;
         _instance = Ref<T>(scene.template FindObjectOfType<T>());
         if (!_instance) {
             GameObject& object = scene.CreateObject("");
@@ -55,29 +64,35 @@ public:
 
     // Managers that override this must call Singleton<T>::OnApplicationQuit.
     void OnApplicationQuit() override {
-        RegisterRunResetOnce();
+        ListenOnce();
         applicationIsQuitting = true;
     }
 
     // Per-T state, public so tests and tools can see it; game code goes through Instance.
-    // A destroyed component counts as empty: Ref resolves through the engine's handle test.
+    // A destroyed component counts as empty: Ref resolves through its run's handle test.
     static inline Ref<T> _instance;
     static inline std::recursive_mutex _lock;
     // Atomic so the test made before taking the lock is well defined.
     static inline std::atomic<bool> applicationIsQuitting{false};
 
 private:
-    // The state belongs to one run; a new Engine clears it so a quit run leaves no trace.
-    static void RegisterRunResetOnce() {
-        static const bool registered = [] {
-            RegisterRunReset([] {
-                std::lock_guard<std::recursive_mutex> guard(_lock);
-                _instance.Reset();
-                applicationIsQuitting = false;
-            });
+    // The state belongs to one run: a new engine clears it, so a quit run leaves no trace, and an
+    // engine that goes takes its instance along.
+    static void ListenOnce() {
+        static const bool listening = [] {
+            ListenToRuns(
+                [](RunContext&) {
+                    std::lock_guard<std::recursive_mutex> guard(_lock);
+                    _instance.Reset();
+                    applicationIsQuitting = false;
+                },
+                [](RunContext& run) {
+                    std::lock_guard<std::recursive_mutex> guard(_lock);
+                    if (_instance.raw.object.run == &run) _instance.Reset();
+                });
             return true;
         }();
-        (void)registered;
+        (void)listening;
     }
 };
 

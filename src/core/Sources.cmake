@@ -1,4 +1,5 @@
 list(APPEND YF_GAME_SOURCES
+  src/core/SingletonRuns.cpp
   src/core/GameStatus.cpp
   src/core/GameManager.cpp
   src/core/UIManager.cpp

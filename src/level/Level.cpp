@@ -6,7 +6,6 @@
 #include "core/GameManager.h"
 #include "level/LevelController.h"
 #include "level/SpawnController.h"
-#include "platform/engine/Engine.h"
 #include "platform/math/Color.h"
 #include "platform/path/Path.h"
 #include "platform/render/Material.h"
@@ -93,7 +92,7 @@ Routine Level::TentChangeColorRoutine(bool isSuccess) {
             if (isSuccess) LevelController::WithInstance([](LevelController& lc) { lc.NextLevel(); });
             co_return;
         }
-        timer += gameObject().scene().engine().deltaTime() / kColorSeconds;
+        timer += scene().time().deltaTime / kColorSeconds;
         const float t = std::clamp(timer, 0.0f, 1.0f);
         for (size_t i = 0; i < tentMaterials; ++i)
             SetColorOf(changingTent, i, LerpColor(startColors[i], endColors[i], t));

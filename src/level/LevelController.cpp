@@ -6,8 +6,8 @@
 #include "core/GameManager.h"
 #include "level/Level.h"
 #include "level/LevelEndController.h"
+#include "level/LevelRun.h"
 #include "level/SpawnController.h"
-#include "platform/engine/Engine.h"
 #include "platform/math/Quaternion.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/ContentCheck.h"
@@ -31,21 +31,6 @@ int Wrap(int value, int count) {
     return r < 0 ? r + count : r;
 }
 
-int& WonInRun() {
-    static int won = [] {
-        RegisterRunReset([] { WonInRun() = 0; });
-        return 0;
-    }();
-    return won;
-}
-
-int& StartOffsetInRun() {
-    static int offset = [] {
-        RegisterRunReset([] { StartOffsetInRun() = 0; });
-        return 0;
-    }();
-    return offset;
-}
 
 void SetRoadCalculation(bool on) {
     RoadController::WithInstance([on](RoadController& rc) { rc.enableCalculate = on; });
@@ -71,11 +56,11 @@ void LevelController::CheckContent(ContentCheck& check) const {
     }
 }
 
-int LevelController::levelsWon() { return WonInRun(); }
+int LevelController::levelsWon(RunState& run) { return run.Get<LevelRun>().won; }
 
-void LevelController::SetStartOffset(int offset) { StartOffsetInRun() = offset; }
+void LevelController::SetStartOffset(RunState& run, int offset) { run.Get<LevelRun>().startOffset = offset; }
 
-int LevelController::startOffset() { return StartOffsetInRun(); }
+int LevelController::startOffset(RunState& run) { return run.Get<LevelRun>().startOffset; }
 
 Vector3 LevelController::NextLevelPosition(Vector3 enemyTentPosition, Vector3 enemyTentForward) {
     Vector3 p = enemyTentPosition - enemyTentForward * kBehindEnemyTent + kNextLevelShift;
@@ -84,14 +69,14 @@ Vector3 LevelController::NextLevelPosition(Vector3 enemyTentPosition, Vector3 en
 }
 
 void LevelController::Start() {
-    IntStore& store = gameObject().scene().engine().store();
+    IntStore& store = scene().store();
     if (store.HasKey(kLevelIndexKey)) store.SetInt(kLevelIndexKey, 0);
     const int stored = store.GetInt(kLevelIndexKey, 0);
     // Nothing to play; validation refuses such content, so this only guards code-built scenes.
     if (levels.empty()) return;
 
     const int count = static_cast<int>(levels.size());
-    if (const int offset = Wrap(startOffset(), count))
+    if (const int offset = Wrap(startOffset(scene().runState()), count))
         std::rotate(levels.begin(), levels.begin() + offset, levels.end());
     const int first = Wrap(stored, count);
     nextLevelIndex = Wrap(first + 1, count);
@@ -128,7 +113,7 @@ void LevelController::NextLevel() {
     const int count = static_cast<int>(levels.size());
     levelIndex = Wrap(levelIndex + 1, count);
     nextLevelIndex = Wrap(levelIndex + 1, count);
-    ++WonInRun();
+    ++scene().runState().Get<LevelRun>().won;
 
     prevLevelTransform = currentLevelTransform;
     currentLevelTransform = nextLevelTransform;
@@ -151,7 +136,7 @@ void LevelController::OnCameraArrived() {
     SetRoadCalculation(true);
     if (Level* level = currentLevel.Get()) level->StartLevel();
     const ObjectHandle won = prevLevelTransform;
-    tween::NewSequence().AppendInterval(kCleanUpSeconds).OnComplete([won] {
+    tween::NewSequence(scene().tweens()).AppendInterval(kCleanUpSeconds).OnComplete([won] {
         if (GameObject* o = won.Get()) o->scene().Destroy(*o);
     });
 }

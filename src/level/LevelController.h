@@ -34,12 +34,12 @@ public:
     const std::vector<TemplateRef>& levelTemplates() const { return levels; }
     // Levels won in this run, over every scene load (a restart does not reset it); the
     // simulator reports it. A new Engine starts a new run.
-    static int levelsWon();
+    static int levelsWon(RunState& run);
     // Design runs play template `offset` first: the list is read rotated by that many places
     // when the sequence is set up, so levelIndex 0 is that template. Run-wide, like levelsWon: a
-    // restart keeps it and a new Engine sets it back to 0; the shipped game never changes it.
-    static void SetStartOffset(int offset);
-    static int startOffset();
+    // restart keeps it and a new Engine starts at 0; the shipped game never changes it.
+    static void SetStartOffset(RunState& run, int offset);
+    static int startOffset(RunState& run);
 
     Ref<Level> currentLevel;
     int levelIndex = 0;

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/GameManager.h"
-#include "platform/engine/Engine.h"
 #include "platform/path/Path.h"
 #include "platform/path/PathFollower.h"
 #include "platform/scene/GameObject.h"

@@ -5,7 +5,7 @@
 
 #include "level/Level.h"
 #include "level/LevelController.h"
-#include "platform/engine/Engine.h"
+#include "platform/math/Random.h"
 #include "platform/anim/Animator.h"
 #include "platform/math/Quaternion.h"
 #include "platform/path/Path.h"
@@ -60,7 +60,7 @@ void Soldier::Awake() {
     if (PathFollower* f = pathFollower.Get()) f->SetDistance(currentDistance);
 
     // The draw is made even without an animator, so the run's random sequence does not depend on it.
-    const float phase = Engine::Current().random().Range(0.0f, 1.0f);
+    const float phase = scene().random().Range(0.0f, 1.0f);
     if (Animator* a = animator.Get()) a->Play("Walk", -1, phase);
 }
 
@@ -100,7 +100,7 @@ void Soldier::TakeDamage(float damage) {
     if (PathFollower* f = pathFollower.Get()) f->follow = false;
 
     const ObjectHandle self = gameObject().handle();
-    tween::NewSequence().AppendInterval(kLieSeconds).OnComplete([self] {
+    tween::NewSequence(scene().tweens()).AppendInterval(kLieSeconds).OnComplete([self] {
         GameObject* body = self.Get();
         if (!body) return;
         Transform& t = body->transform();
@@ -117,7 +117,7 @@ void Soldier::EnableFight(Transform& tank) {
     isFighting = true;
     if (Animator* a = animator.Get()) a->SetBool("IsFiring", true);
     // The soldiers of a unit open fire one by one, not in a single volley.
-    currentFireRate = Engine::Current().random().Range(0.0f, fireRate);
+    currentFireRate = scene().random().Range(0.0f, fireRate);
 }
 
 void Soldier::DisableFight() {
@@ -129,12 +129,12 @@ void Soldier::DisableFight() {
 void Soldier::Move() {
     PathFollower* f = pathFollower.Get();
     if (!f || !f->follow) return;
-    currentDistance -= Engine::Current().deltaTime() * walkSpeed;
+    currentDistance -= scene().time().deltaTime * walkSpeed;
     f->SetDistance(currentDistance);
 }
 
 void Soldier::ShootControl() {
-    currentFireRate -= Engine::Current().deltaTime();
+    currentFireRate -= scene().time().deltaTime;
     if (currentFireRate < 0.0f) {
         Shoot();
         currentFireRate = fireRate;
@@ -160,7 +160,7 @@ void Soldier::Shoot() {
     bullet.transform().SetLocalScale(bullet.transform().localScale() * 0.5f);
 
     // It flies on 1 to 2 units past the hit point, through the tank's armour.
-    const float overshoot = Engine::Current().random().Range(kMinBulletOvershoot, kMaxBulletOvershoot);
+    const float overshoot = scene().random().Range(kMinBulletOvershoot, kMaxBulletOvershoot);
     const ObjectHandle bulletHandle = bullet.handle();
     const Ref<Soldier> self = this;
     tween::Move(bullet.transform(), hit - dir * overshoot, kBulletSeconds).OnComplete([bulletHandle, self] {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/engine/Engine.h"
+#include "platform/math/Random.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/tween/Tween.h"
@@ -65,7 +66,7 @@ void SoldierUnit::TakeDamage(float damage) {
     for (const Ref<Soldier>& s : hit) {
         Soldier* soldier = s.Get();
         if (!soldier) continue;
-        const float factor = Engine::Current().random().Range(kMinDamageFactor, kMaxDamageFactor);
+        const float factor = scene().random().Range(kMinDamageFactor, kMaxDamageFactor);
         soldier->TakeDamage(factor * damage);
     }
 }
@@ -80,7 +81,7 @@ void SoldierUnit::RemoveSoldier(Soldier& soldier) {
 
     // The fight stays on for a second so the last soldier's fall is seen before the tank drives on.
     const Ref<SoldierUnit> self = this;
-    tween::NewSequence().AppendInterval(kEndFightDelay).OnComplete([self] {
+    tween::NewSequence(scene().tweens()).AppendInterval(kEndFightDelay).OnComplete([self] {
         SoldierUnit* unit = self.Get();
         if (!unit) return;
         RoadController::WithInstance([unit](RoadController& rc) { rc.EndFight(*unit); });

@@ -1,6 +1,6 @@
 #include "tank/AccelerationCalculator.h"
 
-#include "platform/engine/Engine.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 
@@ -17,7 +17,7 @@ void AccelerationCalculator::Start() { last = transform().position(); }
 
 void AccelerationCalculator::Update() {
     const Vector3 p = transform().position();
-    const float dt = gameObject().scene().engine().deltaTime();
+    const float dt = scene().time().deltaTime;
     // Multiplied by the frame duration, not divided: these are values to inspect, not a velocity.
     distancemoved = (p - last) * dt;
     acceleration = distancemoved - lastdistancemoved;

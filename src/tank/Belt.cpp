@@ -4,13 +4,12 @@
 #include <bit>
 #include <cstdint>
 
-#include "platform/engine/Engine.h"
 #include "platform/scene/GameObject.h"
 
 namespace yf {
 
-void Belt::Move(float speed) {
-    float v = value + Engine::Current().deltaTime() * speed;
+void Belt::Move(float speed, float deltaTime) {
+    float v = value + deltaTime * speed;
     // One correction each way: a step of more than a whole unit leaves value above 1 for a frame,
     // and exactly 1 rests on the next pose.
     if (v > 1) v -= 1;

@@ -17,7 +17,8 @@ struct Belt {
     // The segment has been given the pose of `value`.
     bool posed = false;
 
-    void Move(float speed);
+    // Advances by speed times the frame duration.
+    void Move(float speed, float deltaTime);
 };
 
 }  // namespace yf

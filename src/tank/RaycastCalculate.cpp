@@ -1,5 +1,8 @@
 #include "tank/RaycastCalculate.h"
 
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Scene.h"
+
 #include <algorithm>
 
 #include "platform/render/Gizmos.h"
@@ -20,7 +23,7 @@ void Measure(const std::vector<ObjectHandle>& points, std::vector<float>& distan
         const GameObject* point = points[i].Get();
         if (!point) continue;
         RaycastHit hit;
-        if (Physics::Raycast(point->transform().position(), point->transform().forward(), hit)) {
+        if (point->scene().physics().Raycast(point->transform().position(), point->transform().forward(), hit)) {
             distances[i] = hit.distance;
             met = hit.object;
         } else {

@@ -5,7 +5,6 @@
 
 #include "core/GameManager.h"
 #include "level/Level.h"
-#include "platform/engine/Engine.h"
 #include "platform/input/Camera.h"
 #include "platform/input/InputSystem.h"
 #include "platform/path/Path.h"
@@ -39,8 +38,7 @@ constexpr float kPathSpeed = 10.0f;
 constexpr float kWinDistance = 10.0f;
 
 // The pointer as the main camera sees it; z is always 0. Without a camera the screen is the view.
-Vector3 PointerViewportPoint(Engine& engine) {
-    const InputSystem& input = engine.input();
+Vector3 PointerViewportPoint(const InputSystem& input) {
     const Vector2 pointer = input.pointerPosition();
     Vector3 v;
     if (const Camera* camera = input.mainCamera()) {
@@ -97,7 +95,7 @@ void TankController::ProjectorCalcualtor() {
         distance = (target->transform().position() - transform().position()).magnitude();
 }
 
-void TankController::OnPointerDown() { startInput = PointerViewportPoint(gameObject().scene().engine()); }
+void TankController::OnPointerDown() { startInput = PointerViewportPoint(scene().input()); }
 
 void TankController::OnPointerUp() {
     const Level* level = gameObject().GetComponentInParent<Level>();
@@ -105,7 +103,7 @@ void TankController::OnPointerUp() {
     if (const GameManager* gm = GameManager::Instance(); gm && gm->gameStatus == GameStatus::FAIL) return;
     if (inMoveLock || inRoad) return;
 
-    endInput = PointerViewportPoint(gameObject().scene().engine());
+    endInput = PointerViewportPoint(scene().input());
     inMoveLock = true;
     const Ref<TankController> self = this;
     Move(endInput - startInput, [self] {
@@ -130,7 +128,7 @@ void TankController::Move(Vector3 diff, TweenCallback action) {
     const Vector3 restEnd = p + d * (s - kStopShort);
 
     const ObjectHandle self = gameObject().handle();
-    Sequence drive = tween::NewSequence();
+    Sequence drive = tween::NewSequence(scene().tweens());
     drive.Append(tween::Move(transform(), bumpEnd, s / kBumpSpeed).SetEase(Ease::Linear).OnComplete([blocking, self] {
         GameObject* other = blocking.Get();
         GameObject* me = self.Get();
@@ -167,7 +165,7 @@ void TankController::OnTriggerEnter(GameObject& other) {
     const Vector3 e{t.x, p.y, t.z};
 
     const Ref<TankController> self = this;
-    Sequence entry = tween::NewSequence();
+    Sequence entry = tween::NewSequence(scene().tweens());
     entry.Append(tween::Move(transform(), e, (e - p).magnitude() / kRoadEntrySpeed).SetEase(Ease::OutSine));
     // The joined move holds the tank on the entry point while it turns.
     entry.Append(tween::Rotate(transform(), r, kRoadTurnSeconds));
@@ -199,7 +197,7 @@ Routine TankController::MoveOnPath(float currentPercent) {
     const Path* path = follower ? follower->path().Get() : nullptr;
     const float totalLength = path ? path->length() : 0.0f;
     const Ref<TankFightController> fight = gameObject().GetComponent<TankFightController>();
-    const Engine& engine = gameObject().scene().engine();
+    const FrameTime& clock = scene().time();
     co_await NextFrame();
     while (true) {
         // A wreck leaves the road at once: the follower would put it back on the path every frame,
@@ -207,7 +205,7 @@ Routine TankController::MoveOnPath(float currentPercent) {
         if (const TankFightController* f = fight.Get(); f && f->isDead) co_return;
         if (isMoveEnabled) {
             // A road of no length is already at its end: nothing to drive, and no length to divide by.
-            if (totalLength > 0.0f) currentPercent += (engine.deltaTime() * kPathSpeed) * (1.0f / totalLength);
+            if (totalLength > 0.0f) currentPercent += (clock.deltaTime * kPathSpeed) * (1.0f / totalLength);
             if (PathFollower* f = follower.Get()) f->SetPercent(currentPercent);
             if (currentPercent * totalLength > totalLength - kWinDistance) {
                 if (Level* level = gameObject().GetComponentInParent<Level>()) level->ChangeTentColor(true);

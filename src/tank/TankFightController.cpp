@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/engine/Engine.h"
+#include "platform/math/Random.h"
 #include "platform/math/Mathf.h"
 #include "platform/math/Quaternion.h"
 #include "platform/physics/Collider.h"
@@ -29,12 +29,12 @@ constexpr float kRemovedAfterCollidersOff = 1.5f;
 // A unit without soldiers reports the zero vector as its middle.
 bool IsZero(Vector3 v) { return Vector3::Approximately(v, Vector3::zero()); }
 
-float Draw(float lo, float hi) { return Engine::Current().random().Range(lo, hi); }
+float Draw(Random& random, float lo, float hi) { return random.Range(lo, hi); }
 
-Vector3 DrawTorque() {
-    const float a = Draw(-1.0f, 1.0f);
-    const float b = Draw(-1.0f, 1.0f);
-    const float c = Draw(-1.0f, 1.0f);
+Vector3 DrawTorque(Random& random) {
+    const float a = Draw(random, -1.0f, 1.0f);
+    const float b = Draw(random, -1.0f, 1.0f);
+    const float c = Draw(random, -1.0f, 1.0f);
     return {a, b, c};
 }
 }  // namespace
@@ -99,12 +99,12 @@ void TankFightController::AimingControl() {
         t.SetRotation(look);
         return;
     }
-    const float step = kTurnDegreesPerSecond * Engine::Current().deltaTime();
+    const float step = kTurnDegreesPerSecond * scene().time().deltaTime;
     t.SetRotation(Quaternion::Slerp(current, look, std::min(1.0f, step / angle)));
 }
 
 void TankFightController::FireControl() {
-    currentFireRate -= Engine::Current().deltaTime();
+    currentFireRate -= scene().time().deltaTime;
     // The overshoot is dropped: shots come every fireRate seconds plus up to a frame.
     if (currentFireRate < 0.0f) {
         Shoot();
@@ -154,9 +154,10 @@ void TankFightController::Dead() {
     GameObject* turret = turrentBase.Get();
     if (turret) turret->transform().DetachFromParent();
     Rigidbody* turretBody = turret ? &turret->AddComponent<Rigidbody>() : nullptr;
-    const float r = Draw(-10.0f, 10.0f);
+    Random& random = scene().random();
+    const float r = Draw(random, -10.0f, 10.0f);
     const Vector3 turretForce = Vector3::up() * 10.0f + right * r;
-    const Vector3 turretTorque = DrawTorque() * 7.0f;
+    const Vector3 turretTorque = DrawTorque(random) * 7.0f;
     if (turretBody) {
         turretBody->AddForce(turretForce, ForceMode::VelocityChange);
         turretBody->AddTorque(turretTorque, ForceMode::VelocityChange);
@@ -164,9 +165,9 @@ void TankFightController::Dead() {
 
     Rigidbody* hull = gameObject().GetComponent<Rigidbody>();
     if (hull) hull->SetKinematic(false);
-    const float k = Draw(0.0f, 1.0f) > 0.5f ? 7.0f : -7.0f;
+    const float k = Draw(random, 0.0f, 1.0f) > 0.5f ? 7.0f : -7.0f;
     const Vector3 hullForce = Vector3::up() * 5.0f + right * k;
-    const Vector3 hullTorque = DrawTorque() * 15.0f;
+    const Vector3 hullTorque = DrawTorque(random) * 15.0f;
     if (hull) {
         hull->AddForce(hullForce, ForceMode::VelocityChange);
         hull->AddTorque(hullTorque, ForceMode::VelocityChange);
@@ -174,13 +175,14 @@ void TankFightController::Dead() {
 
     const ObjectHandle tank = gameObject().handle();
     const ObjectHandle turretHandle = turret ? turret->handle() : ObjectHandle{};
-    tween::NewSequence().AppendInterval(kCollidersOffAfter).OnComplete([tank, turretHandle] {
+    TweenManager& tweens = scene().tweens();
+    tween::NewSequence(tweens).AppendInterval(kCollidersOffAfter).OnComplete([tank, turretHandle, &tweens] {
         // The wreck sinks through the ground for its last moments instead of resting on it.
         if (GameObject* t = tank.Get())
             if (Collider* first = t->GetComponent<Collider>()) first->SetEnabled(false);
         if (GameObject* t = turretHandle.Get())
             for (Collider* c : t->GetComponents<Collider>()) c->SetEnabled(false);
-        tween::NewSequence().AppendInterval(kRemovedAfterCollidersOff).OnComplete([tank, turretHandle] {
+        tween::NewSequence(tweens).AppendInterval(kRemovedAfterCollidersOff).OnComplete([tank, turretHandle] {
             if (GameObject* t = turretHandle.Get()) t->scene().Destroy(*t);
             if (GameObject* t = tank.Get()) t->scene().Destroy(*t);
         });

@@ -1,6 +1,6 @@
 #include "tank/TankTrackMovement.h"
 
-#include "platform/engine/Engine.h"
+#include "platform/scene/Scene.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
@@ -24,7 +24,7 @@ void TankTrackMovement::Start() {
 
 void TankTrackMovement::Update() {
     CalculateTankSpeed();
-    currentOffset += gameObject().scene().engine().deltaTime() * tankSpeed * speed;
+    currentOffset += scene().time().deltaTime * tankSpeed * speed;
     // The renderer's own instance: tanks sharing the track asset scroll independently.
     if (MeshRenderer* renderer = meshRenderer.Get())
         if (Material* track = renderer->material(kTrackMaterial))

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/engine/Engine.h"
+#include "platform/scene/Scene.h"
 #include "platform/input/InputSystem.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
@@ -59,14 +59,15 @@ void TrackBelt::Start() {
 }
 
 void TrackBelt::Update() {
-    const InputSystem& input = gameObject().scene().engine().input();
+    const InputSystem& input = scene().input();
+    const float dt = scene().time().deltaTime;
     if (input.GetKey(Key::R))
-        for (Belt& b : rightTrackBelts) b.Move(speed);
+        for (Belt& b : rightTrackBelts) b.Move(speed, dt);
     if (input.GetKey(Key::L))
-        for (Belt& b : leftTrackBelts) b.Move(speed);
+        for (Belt& b : leftTrackBelts) b.Move(speed, dt);
     CalculateTankSpeed();
-    for (Belt& b : leftTrackBelts) b.Move(speed * tankSpeed);
-    for (Belt& b : rightTrackBelts) b.Move(speed * tankSpeed);
+    for (Belt& b : leftTrackBelts) b.Move(speed * tankSpeed, dt);
+    for (Belt& b : rightTrackBelts) b.Move(speed * tankSpeed, dt);
 }
 
 void TrackBelt::CalculateTankSpeed() {

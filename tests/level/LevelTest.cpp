@@ -68,11 +68,11 @@ TEST_P(LevelEndTest, OnlyTheFirstEndTakesEffect) {
     level.ChangeTentColor(win());
 
     ctx.Step(2.95);
-    EXPECT_EQ(LevelController::levelsWon(), 0);
+    EXPECT_EQ(LevelController::levelsWon(ctx.engine.runState()), 0);
     ctx.Step(0.1);
-    EXPECT_EQ(LevelController::levelsWon(), win() ? 1 : 0);
+    EXPECT_EQ(LevelController::levelsWon(ctx.engine.runState()), win() ? 1 : 0);
     ctx.Step(5);
-    EXPECT_EQ(LevelController::levelsWon(), win() ? 1 : 0);
+    EXPECT_EQ(LevelController::levelsWon(ctx.engine.runState()), win() ? 1 : 0);
     EXPECT_EQ(lc().levelIndex, win() ? 1 : 0);
     EXPECT_EQ(gm().gameStatus, win() ? GameStatus::PLAY : GameStatus::FAIL);
     EXPECT_EQ(Reports(ctx.engine.analytics(), "level failed"), win() ? 0u : 1u);
@@ -122,7 +122,7 @@ TEST(LevelEndController, AnEnemyReachingTheTriggerLosesTheLevel) {
         EXPECT_EQ(run.current().isDone, k.status == GameStatus::FAIL || k.wonBefore);
         if (k.wonBefore) {
             run.ctx.Step(3.2);
-            EXPECT_EQ(LevelController::levelsWon(), 1);
+            EXPECT_EQ(LevelController::levelsWon(run.ctx.engine.runState()), 1);
         }
     }
 }

@@ -151,7 +151,7 @@ TEST_F(ShippedLevelsTest, ASpawnDueAfterAWinLeavesTheNextLevelPlayable) {
     ASSERT_TRUE(current().enableMovement);
     ctx.Step(5);
     current().ChangeTentColor(true);
-    ASSERT_TRUE(StepUntil([&] { return LevelController::levelsWon() == 1 && current().enableMovement; }, 5));
+    ASSERT_TRUE(StepUntil([&] { return LevelController::levelsWon(ctx.engine.runState()) == 1 && current().enableMovement; }, 5));
     const RoadController& road = *ctx.scene().FindObjectOfType<RoadController>();
     ctx.Step(0.5);
     for (auto [tank, dx, dy] : {std::tuple{"Tank_6", 0.0f, -0.2f}, {"Tank_4", 0.2f, 0.0f}, {"Tank_3", 0.0f, 0.0f},
@@ -163,7 +163,7 @@ TEST_F(ShippedLevelsTest, ASpawnDueAfterAWinLeavesTheNextLevelPlayable) {
     EXPECT_TRUE(StepUntil(
         [&] {
             fought = fought || road.fighting();
-            return LevelController::levelsWon() == 2;
+            return LevelController::levelsWon(ctx.engine.runState()) == 2;
         },
         60));
     EXPECT_TRUE(fought) << "the tanks fought their way through";

@@ -87,7 +87,7 @@ public:
         index_ = log().size();
         Entry e;
         e.name = gameObject().name();
-        e.madeFrame = Engine::Current().frameCount();
+        e.madeFrame = scene().time().frameCount;
         e.madeAt = transform().position();
         e.rotation = transform().rotation();
         log().push_back(e);
@@ -96,7 +96,7 @@ public:
     void OnDestroy() override {
         Entry& e = log()[index_];
         e.gone = true;
-        e.goneFrame = Engine::Current().frameCount();
+        e.goneFrame = scene().time().frameCount;
         e.goneAt = transform().position();
     }
 
@@ -191,7 +191,7 @@ public:
         auto* tc = gameObject().GetComponent<TankController>();
         auto* f = gameObject().GetComponent<PathFollower>();
         if (!tc || !f || !tc->isMoveEnabled || !f->path()) return;
-        f->SetPercent(f->percent() + Engine::Current().deltaTime() * speed / f->path()->length());
+        f->SetPercent(f->percent() + scene().time().deltaTime * speed / f->path()->length());
     }
 };
 

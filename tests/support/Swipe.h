@@ -12,7 +12,7 @@ namespace yf::test {
 // A player's swipe: pointer down on the object (half a unit above its pivot, on a tank's hull) as
 // the main camera sees it, up a viewport offset away a frame later.
 inline void Swipe(SceneTestContext& ctx, const Transform& object, float dx, float dy) {
-    Camera* camera = Camera::main();
+    Camera* camera = Camera::main(ctx.scene());
     ASSERT_NE(camera, nullptr);
     InputSystem& input = ctx.engine.input();
     const Vector3 v = camera->WorldToViewportPoint(object.position() + Vector3{0, 0.5f, 0});

@@ -124,7 +124,8 @@ TEST_F(TrackTest, ACreepBelowTheToleranceAddsUpUntilItShows) {
 }
 
 TEST(Belt, WrapsOnlyAboveOneAndOnlyOnceAStep) {
-    SceneTestContext ctx(0.5f);
+    const float dt = 0.5f;
+    SceneTestContext ctx(dt);
     GameObject& segment = ctx.Make("Track_L_0");
     Belt b;
     b.beltTransform = segment.handle();
@@ -134,21 +135,21 @@ TEST(Belt, WrapsOnlyAboveOneAndOnlyOnceAStep) {
     b.nextLocalRot = Quaternion::Euler(40, 0, 0);
 
     b.value = 0.5f;
-    b.Move(1);  // + 0.5: exactly 1 rests on the next pose
+    b.Move(1, dt);  // + 0.5: exactly 1 rests on the next pose
     EXPECT_EQ(b.value, 1);
     EXPECT_EQ(segment.transform().localPosition(), (Vector3{0, 0, 2}));
 
     b.value = 0.5f;
-    b.Move(3.4f);  // + 1.7: 2.2 wraps once to 1.2, drawn at the next pose
+    b.Move(3.4f, dt);  // + 1.7: 2.2 wraps once to 1.2, drawn at the next pose
     EXPECT_NEAR(b.value, 1.2f, 1e-6f);
     EXPECT_EQ(segment.transform().localPosition(), (Vector3{0, 0, 2}));
     EXPECT_LT(Quaternion::Angle(segment.transform().localRotation(), b.nextLocalRot), 1e-3f);
-    b.Move(0);  // the next step takes the extra unit off
+    b.Move(0, dt);  // the next step takes the extra unit off
     EXPECT_NEAR(b.value, 0.2f, 1e-6f);
     EXPECT_TRUE(Near(segment.transform().localPosition(), {0, 0, 0.4f}));
 
     b.value = 0.1f;
-    b.Move(-0.4f);  // - 0.2 wraps below 0
+    b.Move(-0.4f, dt);  // - 0.2 wraps below 0
     EXPECT_NEAR(b.value, 0.9f, 1e-6f);
 }
 

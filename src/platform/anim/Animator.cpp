@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
 #include "platform/scene/Scene.h"
@@ -215,6 +214,6 @@ void Animator::Advance(float seconds) {
     }
 }
 
-void Animator::Update() { Advance(gameObject().scene().engine().deltaTime()); }
+void Animator::Update() { Advance(scene().time().deltaTime); }
 
 }  // namespace yf

@@ -6,6 +6,9 @@
 #include <cstdlib>
 
 #include "platform/engine/Analytics.h"
+#include "platform/engine/Routine.h"
+#include "platform/math/Random.h"
+#include "platform/scene/Scene.h"
 #include "platform/render/Gizmos.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -16,50 +19,53 @@
 namespace yf {
 
 namespace {
-Engine* gCurrent = nullptr;
-
-std::vector<std::function<void()>>& RunResets() {
-    static std::vector<std::function<void()>> resets;
-    return resets;
+std::vector<std::pair<RunListener, RunListener>>& RunListeners() {
+    static std::vector<std::pair<RunListener, RunListener>> listeners;
+    return listeners;
 }
 }  // namespace
 
-void RegisterRunReset(std::function<void()> reset) { RunResets().push_back(std::move(reset)); }
+void ListenToRuns(RunListener began, RunListener ended) {
+    RunListeners().emplace_back(std::move(began), std::move(ended));
+}
 
 Engine::Engine()
-    : routines_(*this),
-      tweens_(std::make_unique<TweenManager>()),
+    : random_(std::make_unique<Random>()),
+      routines_(std::make_unique<RoutineScheduler>(run_.time)),
+      tweens_(std::make_unique<TweenManager>(*random_, run_)),
       analytics_(std::make_unique<Analytics>()),
       store_(std::make_unique<MemoryIntStore>()),
       gizmos_(std::make_unique<Gizmos>()),
       materials_(std::make_unique<MaterialLibrary>()) {
-    previous_ = gCurrent;
-    gCurrent = this;
-    for (auto& reset : RunResets()) reset();
-    physics_ = std::make_unique<PhysicsWorld>(*this);
-    input_ = std::make_unique<InputSystem>(*this);
-    scene_ = std::make_unique<Scene>(*this);
+    run_.engine = this;
+    run_.random = random_.get();
+    run_.routines = routines_.get();
+    run_.tweens = tweens_.get();
+    run_.analytics = analytics_.get();
+    run_.store = store_.get();
+    run_.materials = materials_.get();
+    for (auto& listener : RunListeners()) listener.first(run_);
+    physics_ = std::make_unique<PhysicsWorld>(run_.state);
+    run_.physics = physics_.get();
+    input_ = std::make_unique<InputSystem>(run_);
+    run_.input = input_.get();
+    scene_ = std::make_unique<Scene>(run_);
+    run_.scene = scene_.get();
 }
 
 Engine::~Engine() {
     scene_->DestroyAll();
-    routines_.Clear();
+    routines_->Clear();
     tweens_->KillAll();
     scene_.reset();
-    gCurrent = previous_;
+    run_.scene = nullptr;
+    for (auto& listener : RunListeners()) listener.second(run_);
 }
 
-Engine& Engine::Current() {
-    if (!gCurrent) {
-        std::fprintf(stderr, "yardfront: no engine is running\n");
-        std::abort();
-    }
-    return *gCurrent;
+void Engine::SetStore(std::unique_ptr<IntStore> store) {
+    store_ = std::move(store);
+    run_.store = store_.get();
 }
-
-Engine* Engine::CurrentOrNull() { return gCurrent; }
-
-void Engine::SetStore(std::unique_ptr<IntStore> store) { store_ = std::move(store); }
 
 int Engine::AddScene(std::string name, SceneBuilder builder) {
     scenes_.emplace_back(std::move(name), std::move(builder));
@@ -73,15 +79,18 @@ void Engine::LoadSceneNow(int buildIndex) {
         return;
     }
     scene_->DestroyAll();
-    routines_.Clear();
+    routines_->Clear();
     tweens_->KillAll();
     unstarted_.clear();
     updateList_.clear();
     updateListVersion_ = 0;
     scene_.reset();
+    run_.scene = nullptr;
     // A fresh physics world per scene keeps runs repeatable.
-    physics_ = std::make_unique<PhysicsWorld>(*this);
-    scene_ = std::make_unique<Scene>(*this, scenes_[buildIndex].first);
+    physics_ = std::make_unique<PhysicsWorld>(run_.state);
+    run_.physics = physics_.get();
+    scene_ = std::make_unique<Scene>(run_, scenes_[buildIndex].first);
+    run_.scene = scene_.get();
     loadedIndex_ = buildIndex;
     ++sceneLoads_;
     scenes_[buildIndex].second(*scene_);
@@ -156,18 +165,18 @@ void Engine::DeliverTriggerContacts() {
 void Engine::Step() {
     StartPending();
     const auto physicsStart = std::chrono::steady_clock::now();
-    physics_->Step(frameDuration_);
+    physics_->Step(run_.time.deltaTime);
     physicsSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - physicsStart).count();
     DeliverTriggerContacts();
     if (inputHook) inputHook();
     input_->Process();
     UpdateComponents();
-    tweens_->Update(frameDuration_);
-    routines_.ResumeDue();
+    tweens_->Update(run_.time.deltaTime);
+    routines_->ResumeDue();
     scene_->FlushDestroyed();
     if (pendingLoad_ >= 0) LoadSceneNow(pendingLoad_);
-    time_ += frameDuration_;
-    ++frameCount_;
+    run_.time.time += run_.time.deltaTime;
+    ++run_.time.frameCount;
 }
 
 void Engine::Quit() {

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/math/Random.h"
-#include "platform/engine/Routine.h"
-#include "platform/scene/Scene.h"
+#include "platform/engine/RunContext.h"
+#include "platform/scene/Handle.h"
 
 namespace yf {
 
+class Scene;
+class Random;
+class RoutineScheduler;
 class TweenManager;
 class PhysicsWorld;
 class InputSystem;
@@ -23,12 +25,14 @@ class MaterialLibrary;
 // Builds a scene's objects (and wakes them); one per entry of the scene list.
 using SceneBuilder = std::function<void(Scene&)>;
 
-// The frame loop and the services every component reaches. One engine is current at a time
-// (the most recently made one still alive); handles resolve against its scene.
+// The frame loop of one run, owner of its services and of its run context. Engines are
+// independent: several may live and step side by side in one process; handles, tweens and
+// routines resolve against the run they were made in.
 //
 // One frame: 1 start components not yet started, 2 physics (push kinematic poses, step, pull
-// dynamic poses, deliver trigger contacts), 3 pointer and keyboard input, 4 Update in scene
-// order, 5 tweens, 6 timed routines, 7 destroy what was marked and load a scene that was asked for.
+// dynamic poses), then the trigger contacts that began are delivered, 3 pointer and keyboard
+// input, 4 Update in scene order, 5 tweens, 6 timed routines, 7 destroy what was marked and load a
+// scene that was asked for.
 class Engine {
 public:
     Engine();
@@ -36,18 +40,15 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine& Current();
-    static Engine* CurrentOrNull();
-
     Scene& scene() { return *scene_; }
 
     // Game time in seconds since the run began (scene loads do not reset it); the time of the
     // current frame, which starts at 0 in the first frame.
-    double time() const { return time_; }
+    double time() const { return run_.time.time; }
     // Duration of the current frame.
-    float deltaTime() const { return frameDuration_; }
-    uint64_t frameCount() const { return frameCount_; }
-    void SetFrameDuration(float seconds) { frameDuration_ = seconds; }
+    float deltaTime() const { return run_.time.deltaTime; }
+    uint64_t frameCount() const { return run_.time.frameCount; }
+    void SetFrameDuration(float seconds) { run_.time.deltaTime = seconds; }
 
     // Stored for the window, which honours them; headless runs use the fixed frame duration.
     int targetFrameRate = -1;
@@ -80,8 +81,8 @@ public:
     void DrawGizmos();
     bool editorView = false;
 
-    Random& random() { return random_; }
-    RoutineScheduler& routines() { return routines_; }
+    Random& random() { return *random_; }
+    RoutineScheduler& routines() { return *routines_; }
     TweenManager& tweens() { return *tweens_; }
     PhysicsWorld& physics() { return *physics_; }
     InputSystem& input() { return *input_; }
@@ -91,29 +92,31 @@ public:
     Gizmos& gizmos() { return *gizmos_; }
     // Shared material assets; filled from content, kept across scene loads.
     MaterialLibrary& materials() { return *materials_; }
+    // Values of this run that outlive scene loads.
+    RunState& runState() { return run_.state; }
+    RunContext& run() { return run_; }
 
     // Components awoken but not yet started; the start phase takes them once their object is active.
     void QueueStart(ComponentHandle c) { unstarted_.push_back(c); }
 
 private:
     void StartPending();
+    void UpdateComponents();
     // OnTriggerEnter for the contacts that began in this frame's physics step.
     void DeliverTriggerContacts();
-    void UpdateComponents();
 
+    // First, so it outlives everything that points at it.
+    RunContext run_;
     std::unique_ptr<Scene> scene_;
     std::vector<std::pair<std::string, SceneBuilder>> scenes_;
     int pendingLoad_ = -1;
     int loadedIndex_ = -1;
     uint64_t sceneLoads_ = 0;
-    double time_ = 0;
-    float frameDuration_ = 1.0f / 240.0f;
-    uint64_t frameCount_ = 0;
     bool quitRequested_ = false;
     double physicsSeconds_ = 0;
 
-    Random random_;
-    RoutineScheduler routines_;
+    std::unique_ptr<Random> random_;
+    std::unique_ptr<RoutineScheduler> routines_;
     std::unique_ptr<TweenManager> tweens_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<InputSystem> input_;
@@ -127,11 +130,6 @@ private:
     std::vector<Component*> updateList_;
     // The scene's order version updateList_ was taken at; 0 is never one.
     uint64_t updateListVersion_ = 0;
-    Engine* previous_ = nullptr;
 };
-
-// Process-wide state that belongs to one run (such as the singletons' quitting flags) registers a
-// reset here; making an Engine starts a new run.
-void RegisterRunReset(std::function<void()> reset);
 
 }  // namespace yf

@@ -1,16 +1,13 @@
 #include "platform/engine/Routine.h"
 
-#include "platform/engine/Engine.h"
+#include "platform/engine/RunContext.h"
 
 namespace yf {
 
-bool RoutineHandle::IsRunning() const {
-    Engine* e = Engine::CurrentOrNull();
-    return e && e->routines().IsRunning(id_);
-}
+bool RoutineHandle::IsRunning() const { return scheduler_ && scheduler_->IsRunning(id_); }
 
 void RoutineHandle::Stop() const {
-    if (Engine* e = Engine::CurrentOrNull()) e->routines().Stop(id_);
+    if (scheduler_) scheduler_->Stop(id_);
 }
 
 RoutineHandle RoutineScheduler::Start(ComponentHandle owner, Routine routine) {
@@ -20,7 +17,7 @@ RoutineHandle RoutineScheduler::Start(ComponentHandle owner, Routine routine) {
     entries_.push_back(Entry{h, owner, id});
     Resume(entries_.size() - 1);
     if (depth_ == 0) Sweep();
-    return RoutineHandle(id);
+    return RoutineHandle(*this, id);
 }
 
 void RoutineScheduler::Resume(size_t index) {
@@ -38,8 +35,8 @@ void RoutineScheduler::Resume(size_t index) {
         if (h.done()) {
             e.cancelled = true;
         } else {
-            e.suspendFrame = engine_->frameCount();
-            e.suspendTime = engine_->time();
+            e.suspendFrame = clock_->frameCount;
+            e.suspendTime = clock_->time;
         }
         break;
     }
@@ -47,8 +44,8 @@ void RoutineScheduler::Resume(size_t index) {
 
 void RoutineScheduler::ResumeDue() {
     const size_t n = entries_.size();
-    const uint64_t frame = engine_->frameCount();
-    const double now = engine_->time();
+    const uint64_t frame = clock_->frameCount;
+    const double now = clock_->time;
     for (size_t i = 0; i < n && i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         if (e.cancelled || e.running) continue;

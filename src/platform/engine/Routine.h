@@ -9,7 +9,8 @@
 
 namespace yf {
 
-class Engine;
+struct FrameTime;
+class RoutineScheduler;
 
 // A timed routine: a C++20 coroutine owned by a component. Write it as a member function that
 // returns Routine and uses `co_await WaitSeconds(t)` or `co_await NextFrame()`; start it with
@@ -77,13 +78,14 @@ struct NextFrame {
 class RoutineHandle {
 public:
     RoutineHandle() = default;
-    explicit RoutineHandle(uint64_t id) : id_(id) {}
+    RoutineHandle(RoutineScheduler& scheduler, uint64_t id) : scheduler_(&scheduler), id_(id) {}
     uint64_t id() const { return id_; }
     bool IsRunning() const;
     void Stop() const;
     explicit operator bool() const { return id_ != 0; }
 
 private:
+    RoutineScheduler* scheduler_ = nullptr;
     uint64_t id_ = 0;
 };
 
@@ -92,7 +94,7 @@ private:
 // routine is executing them.
 class RoutineScheduler {
 public:
-    explicit RoutineScheduler(Engine& engine) : engine_(&engine) {}
+    explicit RoutineScheduler(const FrameTime& clock) : clock_(&clock) {}
     ~RoutineScheduler() { Clear(); }
 
     RoutineHandle Start(ComponentHandle owner, Routine routine);
@@ -118,7 +120,7 @@ private:
     void Resume(size_t index);
     void Sweep();
 
-    Engine* engine_;
+    const FrameTime* clock_;
     std::vector<Entry> entries_;
     uint64_t nextId_ = 1;
     int depth_ = 0;

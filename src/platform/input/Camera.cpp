@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/engine/Engine.h"
+#include "platform/scene/Scene.h"
 #include "platform/input/InputSystem.h"
 #include "platform/math/Mathf.h"
 #include "platform/scene/GameObject.h"
@@ -10,12 +10,9 @@
 
 namespace yf {
 
-Camera* Camera::main() {
-    Engine* e = Engine::CurrentOrNull();
-    return e ? e->input().mainCamera() : nullptr;
-}
+Camera* Camera::main(Scene& scene) { return scene.input().mainCamera(); }
 
-Vector2 Camera::screenSize() const { return gameObject().scene().engine().input().screenSize(); }
+Vector2 Camera::screenSize() const { return scene().input().screenSize(); }
 
 float Camera::aspect() const {
     Vector2 s = screenSize();
@@ -57,7 +54,7 @@ Ray Camera::ViewportPointToRay(Vector3 viewport) const {
     return {t.position() + d * nearClipPlane, d.normalized()};
 }
 
-void Camera::Awake() { gameObject().scene().engine().input().AddCamera(*this); }
+void Camera::Awake() { scene().input().AddCamera(*this); }
 
 void Camera::Reflect(Reflector& r) {
     r.Field("fieldOfView", fieldOfView);

@@ -7,6 +7,8 @@
 
 namespace yf {
 
+class Scene;
+
 // A perspective camera looking along its object's forward axis, over the whole screen (whose size
 // the InputSystem holds). Viewport points run from (0, 0) at the bottom left to (1, 1) at the top
 // right; screen points are pixels from the bottom left. The z of a viewport or screen point is the
@@ -19,8 +21,8 @@ public:
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
 
-    // The engine's main camera (see InputSystem::mainCamera), or null.
-    static Camera* main();
+    // The scene's main camera (see InputSystem::mainCamera), or null.
+    static Camera* main(Scene& scene);
 
     // Width over height of the screen.
     float aspect() const;

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/engine/Engine.h"
+#include "platform/engine/RunContext.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/input/Camera.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/GameObject.h"
@@ -69,8 +70,8 @@ void InputSystem::Press() {
     if (!camera) return;
     Ray ray = camera->ScreenPointToRay(pointer_);
     RaycastHit hit;
-    if (!engine_->physics().Raycast(ray.origin, ray.direction, hit, Physics::kInfinity,
-                                    Physics::kDefaultRaycastLayers, QueryTriggerInteraction::Ignore))
+    if (!run_->physics->Raycast(ray.origin, ray.direction, hit, Physics::kInfinity,
+                                 Physics::kDefaultRaycastLayers, QueryTriggerInteraction::Ignore))
         return;
     GameObject* target = hit.object.Get();
     if (!target || target->isDestroying()) return;

@@ -9,7 +9,7 @@
 
 namespace yf {
 
-class Engine;
+struct RunContext;
 class Camera;
 
 // Pointer and keyboard state for one engine. The window or the simulator feeds it between frames;
@@ -25,7 +25,8 @@ class Camera;
 // Screen positions are pixels with the origin at the bottom left, y up.
 class InputSystem {
 public:
-    explicit InputSystem(Engine& engine) : engine_(&engine) {}
+    // Presses are picked by rays into the run's current physics world.
+    explicit InputSystem(const RunContext& run) : run_(&run) {}
 
     void SetPointerPosition(Vector2 screenPixels);
     void PointerDown();
@@ -64,7 +65,7 @@ private:
     void Press();
     void Release();
 
-    Engine* engine_;
+    const RunContext* run_;
     std::vector<Event> queue_;
     Vector2 pointer_;
     bool held_ = false;

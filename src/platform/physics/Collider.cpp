@@ -1,6 +1,6 @@
 #include "platform/physics/Collider.h"
 
-#include "platform/engine/Engine.h"
+#include "platform/scene/Scene.h"
 #include "platform/physics/ColliderGeometry.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -17,7 +17,7 @@ Vector3 Collider::ClosestPoint(Vector3 worldPoint) const { return ClosestPointOn
 
 Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }
 
-void Collider::Awake() { gameObject().scene().engine().physics().Add(*this); }
+void Collider::Awake() { scene().physics().Add(*this); }
 
 void Collider::OnDestroy() {
     if (world_) world_->Remove(*this);

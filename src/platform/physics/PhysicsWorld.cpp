@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include "platform/engine/RunContext.h"
 #include "platform/physics/ContactTracker.h"
 #include "platform/physics/DynamicsBridge.h"
 #include "platform/physics/PhysicsProxies.h"
@@ -10,8 +11,8 @@
 
 namespace yf {
 
-PhysicsWorld::PhysicsWorld(Engine& engine)
-    : engine_(&engine),
+PhysicsWorld::PhysicsWorld(const RunState& settings)
+    : settings_(&settings),
       tree_(std::make_unique<QueryTree>()),
       bridge_(std::make_unique<DynamicsBridge>()),
       contacts_(std::make_unique<ContactTracker>()),
@@ -20,15 +21,14 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
 PhysicsWorld::~PhysicsWorld() { sync_.reset(); }
 
 void PhysicsWorld::Step(float dt) {
-    (void)engine_;
-    sync_->Sync(Physics::gravity);
-    if (bridge_->Simulate(sync_->bodies(), dt, Physics::gravity)) sync_->RefreshCarried();
+    sync_->Sync(settings_->gravity);
+    if (bridge_->Simulate(sync_->bodies(), dt, settings_->gravity)) sync_->RefreshCarried();
     contacts_->Update(sync_->colliders(), *tree_);
 }
 
 std::vector<TriggerContact> PhysicsWorld::TakeTriggerBegins() { return contacts_->TakeBegun(); }
 
-void PhysicsWorld::SyncTransforms() { sync_->Sync(Physics::gravity); }
+void PhysicsWorld::SyncTransforms() { sync_->Sync(settings_->gravity); }
 
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
                            QueryTriggerInteraction triggers) const {
@@ -36,7 +36,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
     Vector3 dir = direction.normalized();
     if (dir == Vector3::zero() || !(maxDistance >= 0) || tree_->empty()) return false;
     bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
-                       (triggers == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
+                       (triggers == QueryTriggerInteraction::UseGlobal && settings_->queriesHitTriggers);
     QueryTree::RayHit found;
     if (!tree_->Raycast(origin, dir, maxDistance, layerMask, hitTriggers, found)) return false;
     hit.distance = found.distance;

@@ -11,7 +11,7 @@
 
 namespace yf {
 
-class Engine;
+class RunState;
 class Collider;
 class Rigidbody;
 class QueryTree;
@@ -37,7 +37,8 @@ class ProxySync;
 // colliders of the same body never touch.
 class PhysicsWorld {
 public:
-    explicit PhysicsWorld(Engine& engine);
+    // Reads gravity and the trigger switch for queries from the run state at each step and query.
+    explicit PhysicsWorld(const RunState& settings);
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -48,9 +49,19 @@ public:
     // The first stage of Step alone (poses, settings and bodies), for queries right after moving things.
     void SyncTransforms();
 
+    // The nearest collider on the ray within maxDistance whose object's layer is in layerMask.
+    // `direction` need not be unit length; a zero direction hits nothing. Queries see colliders as
+    // they were at the last step (or SyncTransforms); colliders made since are seen as they are at
+    // the first query after they were made. A ray that starts inside a collider does not hit that
+    // collider, so a sensor inside its own tank does not see the tank.
     bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = Physics::kInfinity,
                  uint32_t layerMask = Physics::kDefaultRaycastLayers,
                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Physics::kInfinity,
+                 uint32_t layerMask = Physics::kDefaultRaycastLayers,
+                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const {
+        return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, triggers);
+    }
 
     size_t colliderCount() const;
     size_t bodyCount() const;
@@ -62,7 +73,7 @@ public:
     void Remove(Rigidbody& body);
 
 private:
-    Engine* engine_;
+    const RunState* settings_;
     // Declared in dependency order: the sync goes first, taking its proxies out of the others.
     std::unique_ptr<QueryTree> tree_;
     std::unique_ptr<DynamicsBridge> bridge_;

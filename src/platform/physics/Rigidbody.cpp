@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/engine/Engine.h"
+#include "platform/scene/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
@@ -64,7 +64,7 @@ void Rigidbody::SetAngularVelocity(Vector3 w) {
     velocityChanged_ = true;
 }
 
-void Rigidbody::Awake() { gameObject().scene().engine().physics().Add(*this); }
+void Rigidbody::Awake() { scene().physics().Add(*this); }
 
 void Rigidbody::OnDestroy() {
     if (world_) world_->Remove(*this);

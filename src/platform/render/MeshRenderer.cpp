@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/engine/Engine.h"
 #include "platform/render/MaterialLibrary.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
@@ -14,7 +13,7 @@ namespace yf {
 void MeshRenderer::Awake() {
     // Code may have set the assets directly; names given in content take over.
     if (materialNames.empty()) return;
-    const MaterialLibrary& library = gameObject().scene().engine().materials();
+    const MaterialLibrary& library = scene().materials();
     std::vector<std::shared_ptr<Material>> resolved;
     for (const std::string& name : materialNames)
         if (auto asset = library.Find(name)) resolved.push_back(std::move(asset));

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/Engine.h"
 #include "platform/math/Quaternion.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
@@ -71,7 +70,7 @@ void ParticleSystem::Stop(bool clear) {
     if (clear) particles_.clear();
 }
 
-void ParticleSystem::Update() { Simulate(gameObject().scene().engine().deltaTime()); }
+void ParticleSystem::Update() { Simulate(scene().time().deltaTime); }
 
 void ParticleSystem::Simulate(float seconds) {
     if (!(seconds > 0) || !std::isfinite(seconds)) return;

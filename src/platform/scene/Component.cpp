@@ -2,9 +2,10 @@
 
 #include <atomic>
 
-#include "platform/engine/Engine.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/RunContext.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 
 namespace yf {
 
@@ -15,13 +16,15 @@ uint32_t NewComponentTypeId() {
 
 Transform& Component::transform() const { return owner_->transform(); }
 
+Scene& Component::scene() const { return owner_->scene(); }
+
 ComponentHandle Component::handle() const { return {owner_->handle(), slot_}; }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
-    return owner_->scene().engine().routines().Start(handle(), std::move(routine));
+    return owner_->scene().routines().Start(handle(), std::move(routine));
 }
 
-void Component::StopAllRoutines() { owner_->scene().engine().routines().StopOwnedBy(handle()); }
+void Component::StopAllRoutines() { owner_->scene().routines().StopOwnedBy(handle()); }
 
 Component* ComponentHandle::Get() const {
     GameObject* o = object.Get();
@@ -31,8 +34,7 @@ Component* ComponentHandle::Get() const {
 
 GameObject* ObjectHandle::Get() const {
     if (serial == 0) return nullptr;
-    Engine* e = Engine::CurrentOrNull();
-    return e ? e->scene().Resolve(*this) : nullptr;
+    return run && run->scene ? run->scene->Resolve(*this) : nullptr;
 }
 
 }  // namespace yf

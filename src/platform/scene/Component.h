@@ -12,8 +12,8 @@ class GameObject;
 class Transform;
 class Reflector;
 class Gizmos;
-class Engine;
 class ContentCheck;
+class Scene;
 class RoutineHandle;
 class Routine;
 
@@ -72,6 +72,9 @@ public:
 
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;
+    // The scene of this component's object: its way to the run's time, random numbers, tweens,
+    // physics and input.
+    Scene& scene() const;
     ComponentHandle handle() const;
     bool enabled = true;
     bool started() const { return started_; }

@@ -6,13 +6,16 @@ namespace yf {
 
 class GameObject;
 class Component;
+struct RunContext;
 
-// A reference to a scene object: a slot index plus the serial the object got when it was made.
-// Serials are never reused, so a handle to a destroyed object (or to an object of an unloaded
+// A reference to a scene object: a slot index plus the serial the object got when it was made,
+// and the run it belongs to, which it resolves against (the run's current scene). Serials are
+// never reused, so a handle to a destroyed object (or to an object of an unloaded
 // scene) resolves to nothing. The default handle is empty.
 struct ObjectHandle {
     uint32_t index = 0;
     uint32_t serial = 0;
+    const RunContext* run = nullptr;
 
     // The object, or nullptr once it has been destroyed (or for the empty handle).
     GameObject* Get() const;
@@ -20,7 +23,8 @@ struct ObjectHandle {
     explicit operator bool() const { return IsAlive(); }
     bool IsEmpty() const { return serial == 0; }
     void Reset() { *this = {}; }
-    bool operator==(const ObjectHandle&) const = default;
+    // Serials are unique in the process, so they alone tell objects apart.
+    bool operator==(const ObjectHandle& o) const { return index == o.index && serial == o.serial; }
 };
 
 // Untyped reference to a component: the object that carries it and the component's place among

@@ -1,20 +1,21 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
+
 #include <atomic>
 #include <new>
 
-#include "platform/engine/Engine.h"
+#include "platform/engine/Routine.h"
 
 namespace yf {
 
 namespace {
 // Serials are unique across every scene and engine of the process, so a handle never matches an
-// object made after its own object went.
+// object made after its own object went. An id source, not run state: no run reads another's.
 std::atomic<uint32_t> gNextSerial{1};
 }  // namespace
 
-Scene::Scene(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+Scene::Scene(RunContext& run, std::string name) : run_(&run), name_(std::move(name)) {}
 
 Scene::~Scene() { DestroyAll(); }
 
@@ -29,7 +30,7 @@ GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
     }
     uint32_t serial = gNextSerial.fetch_add(1);
     slots_[index].serial = serial;
-    slots_[index].object = std::make_unique<GameObject>(*this, ObjectHandle{index, serial}, std::move(name));
+    slots_[index].object = std::make_unique<GameObject>(*this, ObjectHandle{index, serial, run_}, std::move(name));
     GameObject& o = *slots_[index].object;
     if (parent) {
         o.transform_.parent_ = parent;
@@ -153,7 +154,7 @@ void Scene::Remove(GameObject& o) {
     walk(o);
     for (GameObject* g : tree) {
         for (auto& c : g->components_) {
-            engine_->routines().StopOwnedBy(c->handle());
+            run_->routines->StopOwnedBy(c->handle());
             if (c->awoken_) c->OnDestroy();
         }
     }

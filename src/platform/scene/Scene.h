@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/RunContext.h"
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/GameObject.h"
@@ -14,18 +15,31 @@
 
 namespace yf {
 
-class Engine;
-
 // Owns every object of one loaded scene. Destruction is deferred: Destroy marks an object and its
 // descendants, and they go in FlushDestroyed at the end of the frame.
+//
+// A scene is the one way its components reach their run: `scene().time()`, `.random()`,
+// `.tweens()`, `.physics()`, `.input()` and the others below. Run control (scene loads, frame rate,
+// quitting) is on `engine()`.
 class Scene {
 public:
-    explicit Scene(Engine& engine, std::string name = "Scene");
+    explicit Scene(RunContext& run, std::string name = "Scene");
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    Engine& engine() const { return *engine_; }
+    Engine& engine() const { return *run_->engine; }
+    const FrameTime& time() const { return run_->time; }
+    Random& random() const { return *run_->random; }
+    TweenManager& tweens() const { return *run_->tweens; }
+    PhysicsWorld& physics() const { return *run_->physics; }
+    InputSystem& input() const { return *run_->input; }
+    RoutineScheduler& routines() const { return *run_->routines; }
+    Analytics& analytics() const { return *run_->analytics; }
+    IntStore& store() const { return *run_->store; }
+    MaterialLibrary& materials() const { return *run_->materials; }
+    RunState& runState() const { return run_->state; }
+    RunContext& run() const { return *run_; }
     const std::string& name() const { return name_; }
 
     // A new empty object, a root unless a parent is given (then its last child).
@@ -88,7 +102,7 @@ private:
     void Remove(GameObject& o);
     void UnlinkFromParent(GameObject& o);
 
-    Engine* engine_;
+    RunContext* run_;
     std::string name_;
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;

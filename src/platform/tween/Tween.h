@@ -3,12 +3,12 @@
 // Public face of the tweening library. Game code uses only this header.
 //
 //   tween::Move(t, end, 0.5f).SetEase(Ease::InOutSine).OnComplete([=] { ... });
-//   Sequence s = tween::NewSequence();
+//   Sequence s = tween::NewSequence(scene().tweens());
 //   s.Append(tween::Move(t, a, 1)).Append(tween::Move(t, b, 0.15f).SetEase(Ease::OutCirc));
 //   s.Join(...); s.AppendInterval(1.5f); s.AppendCallback([] {...}); s.OnComplete([] {...});
 //
-// Tweens and sequences are owned by the engine's TweenManager and run by themselves once made;
-// the Tween and Sequence values are handles (empty, or index plus generation) that test inactive
+// Tweens and sequences are owned by their run's TweenManager and run by themselves once made;
+// the Tween and Sequence values are handles (empty, or manager, index and generation) that test inactive
 // once the tween has completed or been killed. Nothing needs to keep them.
 //
 // Timing, which the game's behaviour depends on:
@@ -64,6 +64,7 @@ namespace yf {
 
 class Transform;
 class GameObject;
+class TweenManager;
 
 enum class LoopType { Restart, Yoyo };
 
@@ -91,6 +92,7 @@ public:
     bool IsActive() const;
     explicit operator bool() const { return IsActive(); }
 
+    TweenManager* manager = nullptr;
     uint32_t index = 0;
     uint32_t generation = 0;
 };
@@ -111,6 +113,7 @@ public:
     bool IsActive() const;
     explicit operator bool() const { return IsActive(); }
 
+    TweenManager* manager = nullptr;
     uint32_t index = 0;
     uint32_t generation = 0;
 };
@@ -131,8 +134,10 @@ Tween LocalRotate(Transform& target, Vector3 endEuler, float duration);
 Tween ShakeRotation(Transform& target, float duration, Vector3 strength, int vibrato = 10, float randomness = 90,
                     bool fadeOut = true, ShakeRandomness mode = ShakeRandomness::Full);
 // Any float through a getter and a setter (the start is read when the tween starts).
-Tween To(TweenGetter getter, TweenSetter setter, float end, float duration);
-Sequence NewSequence();
+// Value tweens and sequences have no target to find their run by: they are made in the manager
+// given, `scene().tweens()` in a component.
+Tween To(TweenManager& tweens, TweenGetter getter, TweenSetter setter, float end, float duration);
+Sequence NewSequence(TweenManager& tweens);
 
 }  // namespace tween
 }  // namespace yf

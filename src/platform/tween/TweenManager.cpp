@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "platform/engine/Engine.h"
+#include "platform/math/Random.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 
@@ -12,12 +12,7 @@ namespace yf {
 
 namespace {
 
-// A target counts as gone as soon as it is marked for destruction, so nothing moves an object in
-// the frame it is being destroyed.
-GameObject* Resolve(ObjectHandle h) {
-    GameObject* o = h.Get();
-    return o && !o->isDestroying() ? o : nullptr;
-}
+
 
 // The default curve and the linear one inline; they are what most tweens use.
 inline float Ease01(uint8_t ease, float u) {
@@ -27,8 +22,9 @@ inline float Ease01(uint8_t ease, float u) {
 }
 
 template <class H>
-H MakeHandle(uint32_t index, uint32_t generation) {
+H MakeHandle(TweenManager* manager, uint32_t index, uint32_t generation) {
     H h;
+    h.manager = manager;
     h.index = index;
     h.generation = generation;
     return h;
@@ -36,7 +32,12 @@ H MakeHandle(uint32_t index, uint32_t generation) {
 
 }  // namespace
 
-TweenManager::TweenManager() = default;
+TweenManager::TweenManager(Random& random, const RunContext& run) : random_(&random), run_(&run) {}
+
+GameObject* TweenManager::Resolve(Target t) const {
+    GameObject* o = ObjectHandle{t.index, t.serial, run_}.Get();
+    return o && !o->isDestroying() ? o : nullptr;
+}
 
 TweenManager::~TweenManager() {
     for (uint32_t i = 0; i < slotCount_; ++i) {
@@ -129,14 +130,14 @@ Tween TweenManager::NewVector(bool local, Transform& target, Vector3 end, float 
     uint32_t i = Allocate(local ? Kind::LocalMove : Kind::Move, duration, target.handle(), true);
     Hot& h = hot(i);
     h.v.to = end;
-    return MakeHandle<Tween>(i, h.generation);
+    return MakeHandle<Tween>(this, i, h.generation);
 }
 
 Tween TweenManager::NewRotation(bool local, Transform& target, Quaternion end, float duration) {
     uint32_t i = Allocate(local ? Kind::LocalRotate : Kind::Rotate, duration, target.handle(), true);
     Hot& h = hot(i);
     h.q.to = end;
-    return MakeHandle<Tween>(i, h.generation);
+    return MakeHandle<Tween>(this, i, h.generation);
 }
 
 Tween TweenManager::NewShake(Transform& target, float duration, const ShakePath::Settings& settings) {
@@ -152,7 +153,7 @@ Tween TweenManager::NewShake(Transform& target, float duration, const ShakePath:
     }
     Hot& h = hot(i);
     h.shake.path = path;
-    return MakeHandle<Tween>(i, h.generation);
+    return MakeHandle<Tween>(this, i, h.generation);
 }
 
 Tween TweenManager::NewFloat(TweenGetter getter, TweenSetter setter, float end, float duration) {
@@ -160,14 +161,14 @@ Tween TweenManager::NewFloat(TweenGetter getter, TweenSetter setter, float end, 
     Hot& h = hot(i);
     ::new (&h.f) FloatValue{0, end, std::move(setter)};
     cold(i).getter = std::move(getter);
-    return MakeHandle<Tween>(i, h.generation);
+    return MakeHandle<Tween>(this, i, h.generation);
 }
 
 Sequence TweenManager::NewSequence() {
     uint32_t i = Allocate(Kind::Sequence, 0, {}, true);
     Hot& h = hot(i);
     h.seq = {kNone, kNone, 0, 0};
-    return MakeHandle<Sequence>(i, h.generation);
+    return MakeHandle<Sequence>(this, i, h.generation);
 }
 
 void TweenManager::SetEase(uint32_t index, uint32_t generation, Ease ease) {
@@ -337,7 +338,7 @@ bool TweenManager::Capture(uint32_t i) {
         case Kind::LocalRotate: h.q.from = t.localRotation(); break;
         case Kind::Shake: {
             h.shake.from = t.localRotation();
-            Random& rng = Engine::Current().random();
+            Random& rng = *random_;
             uint64_t seed = (static_cast<uint64_t>(rng.NextU32()) << 32) | rng.NextU32();
             paths_[h.shake.path].Begin(seed);
             break;

@@ -14,6 +14,9 @@
 
 namespace yf {
 
+class Random;
+struct RunContext;
+
 // Runs every live tween and sequence. The engine advances it once per frame (phase 5) and kills
 // everything when a scene is unloaded. The rules that game code sees are in Tween.h.
 //
@@ -25,7 +28,8 @@ namespace yf {
 // to the peak number of live tweens, neither making nor running a tween allocates.
 class TweenManager {
 public:
-    TweenManager();
+    // Shakes draw their random directions from `random`; targets are objects of `run`.
+    TweenManager(Random& random, const RunContext& run);
     ~TweenManager();
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
@@ -60,6 +64,16 @@ private:
     enum class Status { Running, Done, Gone };
     static constexpr uint32_t kNone = 0xffffffffu;
 
+    // A target object's handle without its run, which is the manager's own: it keeps the hot
+    // record in one cache line.
+    struct Target {
+        uint32_t index = 0;
+        uint32_t serial = 0;
+        Target() = default;
+        Target(ObjectHandle h) : index(h.index), serial(h.serial) {}  // NOLINT: packs a handle of this run
+        bool IsEmpty() const { return serial == 0; }
+    };
+
     struct FloatValue {
         float from, to;
         TweenSetter setter;
@@ -91,7 +105,7 @@ private:
         uint8_t ease = static_cast<uint8_t>(Ease::OutQuad);
         State state = State::Free;
         uint8_t flags = 0;
-        ObjectHandle target;
+        Target target;
         union {
             FloatValue f;
             VectorValue v;
@@ -125,6 +139,9 @@ private:
     bool Alive(uint32_t i, uint32_t generation) const { return hot(i).generation == generation; }
 
     uint32_t Allocate(Kind kind, float duration, ObjectHandle target, bool standalone);
+    // The target, or null once it is gone or marked for destruction, so nothing moves an object in
+    // the frame it is being destroyed.
+    GameObject* Resolve(Target t) const;
     // Marks a record (and a sequence's items) dead: its handles go inactive at once, its memory
     // is recycled now or, during an advance, at the end of it.
     void Retire(uint32_t i);
@@ -153,6 +170,8 @@ private:
     std::vector<uint32_t> freePaths_;
     size_t liveCount_ = 0;
     bool updating_ = false;
+    Random* random_;
+    const RunContext* run_;
 };
 
 }  // namespace yf

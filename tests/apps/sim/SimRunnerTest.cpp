@@ -243,7 +243,7 @@ public:
 private:
     Call Now() const {
         Engine& e = gameObject().scene().engine();
-        return {e.frameCount(), Camera::main()->ScreenToViewportPoint(e.input().pointerPosition())};
+        return {e.frameCount(), Camera::main(e.scene())->ScreenToViewportPoint(e.input().pointerPosition())};
     }
 };
 

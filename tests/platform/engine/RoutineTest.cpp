@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneTestContext.h"
+#include "platform/engine/Routine.h"
 
 namespace yf::test {
 namespace {
@@ -11,15 +12,15 @@ class Timed : public Component {
 public:
     std::vector<double> marks;
     Routine Waits(double seconds, int times) {
-        marks.push_back(Engine::Current().time());
+        marks.push_back(scene().time().time);
         for (int i = 0; i < times; ++i) {
             co_await WaitSeconds(seconds);
-            marks.push_back(Engine::Current().time());
+            marks.push_back(scene().time().time);
         }
     }
     Routine Frames(int times) {
         for (int i = 0; i < times; ++i) {
-            marks.push_back(static_cast<double>(Engine::Current().frameCount()));
+            marks.push_back(static_cast<double>(scene().time().frameCount));
             co_await NextFrame();
         }
     }

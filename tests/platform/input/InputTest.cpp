@@ -122,11 +122,11 @@ TEST_F(InputTest, KeysAreHeldUntilReleased) {
 TEST_F(InputTest, TheMainCameraIsTheFirstActiveTaggedOneElseTheFirstActive) {
     GameObject& plain = ctx.Make("Plain");
     Camera& plainCam = plain.AddComponent<Camera>();
-    EXPECT_EQ(Camera::main(), camera);
+    EXPECT_EQ(Camera::main(ctx.scene()), camera);
     camera->gameObject().SetActive(false);
-    EXPECT_EQ(Camera::main(), &plainCam);
+    EXPECT_EQ(Camera::main(ctx.scene()), &plainCam);
     plainCam.enabled = false;
-    EXPECT_EQ(Camera::main(), nullptr);
+    EXPECT_EQ(Camera::main(ctx.scene()), nullptr);
 }
 
 TEST_F(InputTest, CameraConversionsRoundTrip) {

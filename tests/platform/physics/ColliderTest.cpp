@@ -74,7 +74,7 @@ TEST_F(ColliderTest, RegistersWithTheWorldAndLeavesWhenDestroyed) {
     EXPECT_EQ(world().colliderCount(), 0u);
     EXPECT_EQ(world().bodyCount(), 0u);
     RaycastHit hit;
-    EXPECT_FALSE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit));
+    EXPECT_FALSE(world().Raycast({0, 0, -5}, {0, 0, 1}, hit));
 }
 
 }  // namespace

@@ -19,10 +19,6 @@ namespace yf::test {
 class PhysicsFixture : public ::testing::Test {
 protected:
     void SetUp() override { RecordingComponent::log().clear(); }
-    void TearDown() override {
-        Physics::queriesHitTriggers = false;
-        Physics::gravity = {0, -9.81f, 0};
-    }
 
     GameObject& Box(const std::string& name, Vector3 position, Vector3 size = Vector3::one(), bool trigger = false,
                     GameObject* parent = nullptr) {

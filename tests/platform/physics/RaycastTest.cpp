@@ -13,22 +13,22 @@ TEST_F(RaycastTest, ReportsTheNearestHitWithDistancePointAndNormal) {
     Box("Far", {0, 0, 9});
     Box("Behind", {0, 0, -5});
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 2}, hit)) << "the direction need not be unit length";
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 2}, hit)) << "the direction need not be unit length";
     EXPECT_FLOAT_EQ(hit.distance, 4.5f);
     EXPECT_EQ(hit.object, nearBox.handle());
     EXPECT_EQ(hit.collider, nearBox.GetComponent<BoxCollider>()->handle());
     EXPECT_FLOAT_EQ(hit.point.z, 4.5f);
     EXPECT_FLOAT_EQ(hit.normal.z, -1.0f);
 
-    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 4.0f)) << "beyond maxDistance";
-    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 1, 0}, hit));
-    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0}, hit)) << "a zero direction hits nothing";
+    EXPECT_FALSE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit, 4.0f)) << "beyond maxDistance";
+    EXPECT_FALSE(world().Raycast({0, 0, 0}, {0, 1, 0}, hit));
+    EXPECT_FALSE(world().Raycast({0, 0, 0}, {0, 0, 0}, hit)) << "a zero direction hits nothing";
 }
 
 TEST_F(RaycastTest, HasNoLengthLimitByDefault) {
     GameObject& far = Box("Far", {0, 0, 150});
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.object, far.handle());
     EXPECT_FLOAT_EQ(hit.distance, 149.5f);
 }
@@ -37,17 +37,17 @@ TEST_F(RaycastTest, SkipsTriggersUnlessTheProjectSettingOrTheCallAsks) {
     GameObject& road = Box("Road", {0, 0, 3}, {1, 1, 1}, true);
     GameObject& tank = Box("Tank", {0, 0, 6});
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.object, tank.handle());
 
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, Physics::kInfinity, Physics::kDefaultRaycastLayers,
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit, Physics::kInfinity, Physics::kDefaultRaycastLayers,
                                  QueryTriggerInteraction::Collide));
     EXPECT_EQ(hit.object, road.handle());
 
-    Physics::queriesHitTriggers = true;
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    ctx.engine.runState().queriesHitTriggers = true;
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.object, road.handle());
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, Physics::kInfinity, Physics::kDefaultRaycastLayers,
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit, Physics::kInfinity, Physics::kDefaultRaycastLayers,
                                  QueryTriggerInteraction::Ignore));
     EXPECT_EQ(hit.object, tank.handle());
 }
@@ -58,11 +58,11 @@ TEST_F(RaycastTest, SkipsTheIgnoreRaycastLayerAndLayersOutsideTheMask) {
     other.SetLayer(5);
     GameObject& plain = Box("Default", {0, 0, 6});
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.object, other.handle());
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, Physics::kInfinity, ~(1u << 5) & Physics::kDefaultRaycastLayers));
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit, Physics::kInfinity, ~(1u << 5) & Physics::kDefaultRaycastLayers));
     EXPECT_EQ(hit.object, plain.handle());
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, Physics::kInfinity, Physics::kAllLayers));
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit, Physics::kInfinity, Physics::kAllLayers));
     EXPECT_EQ(hit.object, ctx.scene().FindByName("Ignored")->handle());
 }
 
@@ -70,13 +70,13 @@ TEST_F(RaycastTest, ReportsTheObjectOfTheCollidersRigidbody) {
     GameObject& tank = KinematicBox("Tank", {0, 0, 10}, {2, 1, 2});
     GameObject& turret = Box("Turret", {0, 2, 10}, {1, 1, 1}, false, &tank);
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({0, 2, 0}, {0, 0, 1}, hit));
+    ASSERT_TRUE(world().Raycast({0, 2, 0}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.collider, turret.GetComponent<BoxCollider>()->handle());
     EXPECT_EQ(hit.object, tank.handle()) << "the turret's collider moves with the tank's body";
 
     GameObject& post = Box("Post", {0, 0, 4}, {1, 1, 1}, false, &tank);
     post.transform().SetParent(nullptr);
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.object, post.handle()) << "a collider without a body reports its own object";
 }
 
@@ -85,7 +85,7 @@ TEST_F(RaycastTest, ARayStartingInsideAColliderDoesNotHitIt) {
     GameObject& ahead = KinematicBox("Ahead", {0, 0, 5}, {2, 1, 2});
     KinematicBox("Self", {0, 0, 0}, {2, 1, 2});
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0.9f}, {0, 0, 1}, hit));
+    ASSERT_TRUE(world().Raycast({0, 0, 0.9f}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.object, ahead.handle());
     EXPECT_FLOAT_EQ(hit.distance, 3.1f);
 }
@@ -97,14 +97,14 @@ TEST_F(RaycastTest, SkipsSwitchedOffCollidersAndInactiveObjects) {
     a.GetComponent<BoxCollider>()->SetEnabled(false);
     b.SetActive(false);
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit)) << "takes effect at once, before any step";
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit)) << "takes effect at once, before any step";
     EXPECT_EQ(hit.object, c.handle());
     ctx.StepFrames(1);
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.object, c.handle());
     a.GetComponent<BoxCollider>()->SetEnabled(true);
     ctx.StepFrames(1);
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.object, a.handle());
 }
 
@@ -112,17 +112,17 @@ TEST_F(RaycastTest, SeesPosesAsOfTheLastStep) {
     GameObject& box = Box("Box", {0, 0, 5});
     box.transform().SetPosition({0, 0, 8});
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_FLOAT_EQ(hit.distance, 7.5f) << "a new collider is read at the first query";
     box.transform().SetPosition({0, 0, 3});
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_FLOAT_EQ(hit.distance, 7.5f) << "moves reach the world in the physics phase";
-    Physics::SyncTransforms();
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    world().SyncTransforms();
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_FLOAT_EQ(hit.distance, 2.5f);
     box.transform().SetPosition({0, 0, 10});
     ctx.StepFrames(1);
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    ASSERT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_FLOAT_EQ(hit.distance, 9.5f);
 }
 
@@ -162,15 +162,15 @@ TEST_F(RaycastTest, MeetsEachShapeWhereItsSurfaceIs) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         RaycastHit hit;
-        ASSERT_TRUE(Physics::Raycast(k.origin, k.direction, hit));
+        ASSERT_TRUE(world().Raycast(k.origin, k.direction, hit));
         EXPECT_NEAR(hit.distance, k.distance, 1e-4f);
         EXPECT_NEAR(hit.normal.x, k.normal.x, 1e-4f);
         EXPECT_NEAR(hit.normal.y, k.normal.y, 1e-4f);
         EXPECT_NEAR(hit.normal.z, k.normal.z, 1e-4f);
     }
     RaycastHit hit;
-    EXPECT_FALSE(Physics::Raycast({0, 1.01f, 0}, {0, 0, 1}, hit, 20)) << "passes just over the sphere";
-    EXPECT_FALSE(Physics::Raycast({12.6f, 5, 0}, {0, -1, 0}, hit)) << "passes just beyond the capsule's cap";
+    EXPECT_FALSE(world().Raycast({0, 1.01f, 0}, {0, 0, 1}, hit, 20)) << "passes just over the sphere";
+    EXPECT_FALSE(world().Raycast({12.6f, 5, 0}, {0, -1, 0}, hit)) << "passes just beyond the capsule's cap";
 }
 
 TEST_F(RaycastTest, FindsTheNearestAmongManyColliders) {
@@ -206,7 +206,7 @@ TEST_F(RaycastTest, FindsTheNearestAmongManyColliders) {
                 if (lo <= hi) best = std::min(best, lo);
             });
             RaycastHit hit;
-            bool any = Physics::Raycast(origin, dir, hit);
+            bool any = world().Raycast(origin, dir, hit);
             ASSERT_EQ(any, best < Physics::kInfinity) << "ray " << k;
             if (any) {
                 EXPECT_NEAR(hit.distance, best, 1e-3f) << "ray " << k;

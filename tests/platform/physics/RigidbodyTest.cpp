@@ -72,7 +72,7 @@ TEST_F(RigidbodyTest, ABodyAddedAtRunTimeTakesTheCollidersOfItsObject) {
     GameObject& turret = Box("Turret", {0, 1.5f, 0}, {1, 1, 1}, false, &tank);
     ctx.StepFrames(2);
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({0, 1.5f, -10}, {0, 0, 1}, hit));
+    ASSERT_TRUE(world().Raycast({0, 1.5f, -10}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.object, tank.handle());
 
     turret.transform().SetParent(nullptr);
@@ -90,7 +90,7 @@ TEST_F(RigidbodyTest, ABodyAddedAtRunTimeTakesTheCollidersOfItsObject) {
     EXPECT_NEAR(tank.transform().position().x, 7 * 0.25f, 0.05f);
     EXPECT_GT(tank.transform().position().y, 0.9f);
     Vector3 at = turret.transform().position();
-    ASSERT_TRUE(Physics::Raycast(at + Vector3{0, 0, -10}, {0, 0, 1}, hit));
+    ASSERT_TRUE(world().Raycast(at + Vector3{0, 0, -10}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.object, turret.handle()) << "its collider flies with it and reports the turret now";
 }
 
@@ -116,7 +116,7 @@ TEST_F(RigidbodyTest, FarOrNonFiniteObjectsStayOutOfThePhysicsUntilTheyComeBack)
         Box("Huge", {0, 5, 0}, {1e30f, 1, 1}, true);
         ctx.Step(0.5);
         RaycastHit hit;
-        EXPECT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit)) << "the rest of the world still works";
+        EXPECT_TRUE(world().Raycast({0, 10, 0}, {0, -1, 0}, hit)) << "the rest of the world still works";
         tank.transform().SetPosition({0, 3, 0});
         ctx.Step(2.0);
         EXPECT_NEAR(tank.transform().position().y, 0.5f, 0.05f) << "back in range it falls onto the ground";

@@ -34,12 +34,12 @@ namespace {
 // callbacks, shakes and sequences with intervals, run until they are all done.
 void Round(SceneTestContext& ctx, std::vector<GameObject*>& objects, std::vector<float>& values, int& callbacks) {
     for (size_t i = 0; i < values.size(); ++i)
-        tween::To([&values, i] { return values[i]; }, [&values, i](float v) { values[i] = v; }, 1, 0.5f);
+        tween::To(ctx.engine.tweens(), [&values, i] { return values[i]; }, [&values, i](float v) { values[i] = v; }, 1, 0.5f);
     for (GameObject* o : objects) {
         Transform& t = o->transform();
         tween::Move(t, t.position() + Vector3(1, 0, 0), 0.25f).OnComplete([&callbacks] { ++callbacks; });
         tween::ShakeRotation(t, 0.4f, {5, 0, 0}, 10, 90, true, ShakeRandomness::Harmonic);
-        tween::NewSequence()
+        tween::NewSequence(ctx.engine.tweens())
             .Append(tween::LocalMove(t, {0, 1, 0}, 0.1f))
             .Join(tween::LocalRotate(t, {0, 90, 0}, 0.1f))
             .AppendInterval(0.2f)

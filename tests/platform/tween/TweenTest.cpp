@@ -53,8 +53,8 @@ TEST_F(TweenTest, EachKindIsHalfwayAtHalfTimeAndAtItsEndWhenDone) {
         {"LocalRotate", [](Transform& t, float&) { return tween::LocalRotate(t, {0, 90, 0}, 1); },
          [](Transform& t, float, float p) { return Miss(t.localRotation(), Quaternion::Euler(0, 90 * p, 0)); }},
         {"To",
-         [](Transform&, float& v) {
-             return tween::To([&v] { return v; }, [&v](float x) { v = x; }, 8, 1);
+         [](Transform& t, float& v) {
+             return tween::To(t.gameObject().scene().tweens(), [&v] { return v; }, [&v](float x) { v = x; }, 8, 1);
          },
          [](Transform&, float v, float p) { return std::fabs(v - 8 * p); }},
     };
@@ -92,7 +92,7 @@ TEST_F(TweenTest, LocalRotateTakesTheShortestWay) {
 
 TEST_F(TweenTest, WithoutAnEaseTheCurveIsOutQuad) {
     float v = 0;
-    tween::To([&] { return v; }, [&](float x) { v = x; }, 1, 1);
+    tween::To(ctx.engine.tweens(), [&] { return v; }, [&](float x) { v = x; }, 1, 1);
     ctx.Step(0.5);
     EXPECT_FLOAT_EQ(v, 0.75f);
 }
@@ -111,7 +111,7 @@ class MakesATween : public Component {
 public:
     float value = 0;
     void Update() override {
-        if (!made) tween::To([this] { return value; }, [this](float v) { value = v; }, 1, 1).SetEase(Ease::Linear);
+        if (!made) tween::To(scene().tweens(), [this] { return value; }, [this](float v) { value = v; }, 1, 1).SetEase(Ease::Linear);
         made = true;
     }
     bool made = false;
@@ -125,8 +125,8 @@ TEST_F(TweenTest, MadeBeforeTheTweenPhaseItAdvancesAFullFrameInThatFrame) {
 
 TEST_F(TweenTest, MadeInsideATweenCallbackItStartsInTheNextFrame) {
     float first = 0, second = 0;
-    tween::To([&] { return first; }, [&](float v) { first = v; }, 1, kCoarse).OnComplete([&] {
-        tween::To([&] { return second; }, [&](float v) { second = v; }, 1, 1).SetEase(Ease::Linear);
+    tween::To(ctx.engine.tweens(), [&] { return first; }, [&](float v) { first = v; }, 1, kCoarse).OnComplete([&] {
+        tween::To(ctx.engine.tweens(), [&] { return second; }, [&](float v) { second = v; }, 1, 1).SetEase(Ease::Linear);
     });
     ctx.StepFrames(1);
     EXPECT_EQ(first, 1.0f);
@@ -177,7 +177,7 @@ TEST_F(TweenTest, LoopsRestartOrYoyoAndCompleteOnceAfterTheLast) {
         SceneTestContext local(kCoarse);
         float v = 0;
         int completed = 0;
-        tween::To([&] { return v; }, [&](float x) { v = x; }, 1, 1)
+        tween::To(local.engine.tweens(), [&] { return v; }, [&](float x) { v = x; }, 1, 1)
             .SetEase(Ease::Linear)
             .SetLoops(c.loops, c.type)
             .OnComplete([&] { ++completed; });
@@ -218,7 +218,7 @@ TEST_F(SequenceTest, DriveSequenceOvershootsBumpsAndSettles) {
         const Vector3 first = p + d * (s + 0.5f), second = p + d * (s - 1);
         std::vector<std::string> events;
         Vector3 atBump;
-        Sequence seq = tween::NewSequence();
+        Sequence seq = tween::NewSequence(local.engine.tweens());
         seq.Append(tween::Move(tank.transform(), first, s / 15).SetEase(Ease::Linear).OnComplete([&] {
             events.push_back("bump");
             atBump = tank.transform().position();
@@ -245,7 +245,7 @@ TEST_F(SequenceTest, DriveSequenceOvershootsBumpsAndSettles) {
 TEST_F(TweenTest, SequenceItemsHappenInTimeOrderWithinOneLargeStep) {
     GameObject& o = ctx.Make("O");
     GameObject& other = ctx.Make("Other");
-    Sequence seq = tween::NewSequence();
+    Sequence seq = tween::NewSequence(ctx.engine.tweens());
     seq.Append(tween::Move(o.transform(), {1, 0, 0}, 1).OnComplete(Log("long")));
     seq.Join(tween::Move(other.transform(), {1, 0, 0}, 0.5f).OnComplete(Log("joined")));
     seq.AppendInterval(0.5f);
@@ -258,7 +258,7 @@ TEST_F(TweenTest, SequenceItemsHappenInTimeOrderWithinOneLargeStep) {
 
 TEST_F(TweenTest, SequenceItemsFireAtTheirPlacesOnTheTimeline) {
     GameObject& o = ctx.Make("O");
-    Sequence seq = tween::NewSequence();
+    Sequence seq = tween::NewSequence(ctx.engine.tweens());
     std::vector<std::pair<std::string, uint64_t>> at;  // event and the frame it happened in
     auto mark = [&](const char* what) { return [&, what] { at.push_back({what, ctx.engine.frameCount()}); }; };
     seq.Append(tween::Move(o.transform(), {1, 0, 0}, 1).OnComplete(mark("long")));
@@ -274,7 +274,7 @@ TEST_F(TweenTest, SequenceItemsFireAtTheirPlacesOnTheTimeline) {
 
 TEST_F(TweenTest, AppendedTweenStartsWhereThePreviousOneEnded) {
     GameObject& o = ctx.Make("O");
-    Sequence seq = tween::NewSequence();
+    Sequence seq = tween::NewSequence(ctx.engine.tweens());
     seq.Append(tween::Move(o.transform(), {10, 0, 0}, 1).SetEase(Ease::Linear));
     seq.Append(tween::Move(o.transform(), {10, 10, 0}, 1).SetEase(Ease::Linear));
     ctx.Step(1.5);
@@ -286,7 +286,7 @@ TEST_F(TweenTest, AppendedTweenNoLongerRunsOnItsOwn) {
     Tween move = tween::Move(o.transform(), {8, 0, 0}, 1).SetEase(Ease::Linear);
     ctx.StepFrames(1);  // it has begun by itself
     Vector3 before = o.transform().position();
-    Sequence seq = tween::NewSequence();
+    Sequence seq = tween::NewSequence(ctx.engine.tweens());
     seq.AppendInterval(1).Append(move);
     EXPECT_EQ(ctx.engine.tweens().activeCount(), 1u) << "it counts with its sequence";
     ctx.Step(1);
@@ -298,7 +298,7 @@ TEST_F(TweenTest, AppendedTweenNoLongerRunsOnItsOwn) {
 TEST(SequenceTiming, AnIntervalWithACompletionActsAsATimer) {
     SceneTestContext ctx;  // 1/240 s: 1.5 s is 360 frames
     int fired = 0;
-    tween::NewSequence().AppendInterval(1.5f).OnComplete([&] { ++fired; });
+    tween::NewSequence(ctx.engine.tweens()).AppendInterval(1.5f).OnComplete([&] { ++fired; });
     ctx.StepFrames(359);
     EXPECT_EQ(fired, 0);
     ctx.StepFrames(1);
@@ -312,7 +312,7 @@ TEST_F(TweenTest, SequenceLoopsReplayTheTimeline) {
     const Vector3 start{0.1f, 0.2f, 0.3f};
     o.transform().SetPosition(start);
     int callbacks = 0, completed = 0;
-    Sequence seq = tween::NewSequence();
+    Sequence seq = tween::NewSequence(ctx.engine.tweens());
     seq.Append(tween::Move(o.transform(), {1, 2, 3}, 1).SetEase(Ease::Linear)).AppendCallback([&] { ++callbacks; });
     seq.SetLoops(2, LoopType::Yoyo).OnComplete([&] { ++completed; });
     ctx.Step(1.5);
@@ -327,7 +327,7 @@ TEST_F(TweenTest, SequenceLoopsReplayTheTimeline) {
 
 TEST_F(SequenceTest, KilledSequenceRunsNothingFurther) {
     GameObject& tank = ctx.Make("Tank");
-    Sequence seq = tween::NewSequence();
+    Sequence seq = tween::NewSequence(ctx.engine.tweens());
     seq.Append(tween::Move(tank.transform(), {0, 0, 4.5f}, 0.3f).SetEase(Ease::Linear).OnComplete(Log("bump")));
     seq.Append(tween::Move(tank.transform(), {0, 0, 3}, 0.15f).SetEase(Ease::OutCirc));
     seq.OnComplete(Log("done"));
@@ -347,7 +347,7 @@ TEST_F(TweenTest, KillFromInsideTheSequencesOwnCallbackStopsTheRestOfTheStep) {
         SceneTestContext local(10);  // one step would run the whole sequence
         GameObject& o = local.Make("O");
         std::vector<std::string> events;
-        Sequence seq = tween::NewSequence();
+        Sequence seq = tween::NewSequence(local.engine.tweens());
         auto killer = [&seq, &events] {
             events.push_back("kill");
             seq.Kill();
@@ -369,7 +369,7 @@ TEST_F(TweenTest, KillStopsATweenWhereItIsAndKillingOneInASequenceKillsTheSequen
     GameObject& o = ctx.Make("O");
     Tween alone = tween::Move(o.transform(), {4, 0, 0}, 1).OnComplete(Log("alone"));
     Tween inside = tween::LocalRotate(o.transform(), {0, 90, 0}, 1);
-    Sequence seq = tween::NewSequence().Append(inside).OnComplete(Log("sequence"));
+    Sequence seq = tween::NewSequence(ctx.engine.tweens()).Append(inside).OnComplete(Log("sequence"));
     ctx.StepFrames(1);
     Vector3 at = o.transform().position();
     alone.Kill();
@@ -408,7 +408,7 @@ TEST_F(TweenTest, TweenOnADestroyedTargetIsKilledWithoutTouchingIt) {
 TEST_F(TweenTest, SequenceWithADestroyedTargetIsKilledWhole) {
     GameObject& mover = ctx.Make("Mover");
     GameObject& doomed = ctx.Make("Doomed");
-    Sequence seq = tween::NewSequence();
+    Sequence seq = tween::NewSequence(ctx.engine.tweens());
     seq.Append(tween::Move(mover.transform(), {4, 0, 0}, 1).OnComplete(Log("first")));
     seq.AppendCallback(Log("callback"));
     seq.Append(tween::Move(doomed.transform(), {0, 4, 0}, 1));
@@ -425,7 +425,7 @@ TEST_F(TweenTest, SequenceWithADestroyedTargetIsKilledWhole) {
 TEST_F(TweenTest, LinkedValueTweenDiesWithItsOwner) {
     GameObject& owner = ctx.Make("Owner");
     int sets = 0;
-    tween::To([] { return 0.0f; }, [&](float) { ++sets; }, 1, 1).SetLink(owner);
+    tween::To(ctx.engine.tweens(), [] { return 0.0f; }, [&](float) { ++sets; }, 1, 1).SetLink(owner);
     ctx.StepFrames(1);
     ctx.scene().Destroy(owner);
     int before = sets;
@@ -438,8 +438,8 @@ TEST_F(TweenTest, LoadingASceneKillsEverything) {
     GameObject& o = ctx.Make("O");
     int callbacks = 0;
     tween::Move(o.transform(), {1, 0, 0}, 1).OnComplete([&] { ++callbacks; });
-    tween::NewSequence().AppendInterval(1).OnComplete([&] { ++callbacks; });
-    tween::To([] { return 0.0f; }, [](float) {}, 1, 1);
+    tween::NewSequence(ctx.engine.tweens()).AppendInterval(1).OnComplete([&] { ++callbacks; });
+    tween::To(ctx.engine.tweens(), [] { return 0.0f; }, [](float) {}, 1, 1);
     EXPECT_EQ(ctx.engine.tweens().activeCount(), 3u);
     ctx.engine.LoadSceneNow(0);
     EXPECT_EQ(ctx.engine.tweens().activeCount(), 0u);

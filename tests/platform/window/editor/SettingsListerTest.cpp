@@ -37,11 +37,13 @@ TEST(SettingsLister, ShowsEverySettingAsTheComponentHasIt) {
     EXPECT_EQ(ribbon.width, 3.5f) << "listing changes nothing";
     EXPECT_EQ(path.pointCount(), 2);
 
+    // Kept before the road goes: the ribbon goes with it.
+    const auto gonePath = ribbon.path;
     ctx.scene().Destroy(road);
     ctx.StepFrames(1);
     GameObject& other = ctx.Make("Other");
     PathRibbon& orphan = other.AddComponent<PathRibbon>();
-    orphan.path = ribbon.path;
+    orphan.path = gonePath;
     EXPECT_EQ(Rows(orphan)["path"], "missing");
     orphan.path.Reset();
     EXPECT_EQ(Rows(orphan)["path"], "none");
