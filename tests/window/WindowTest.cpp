@@ -146,6 +146,28 @@ TEST_F(WindowTest, ASwipeOnATankDrivesItOntoTheRoadAndTheFramesShowIt) {
     EXPECT_EQ(replayed["roadTanks"], summary["roadTanks"]);
 }
 
+// The editor view open over a played level: its panels are drawn, plain swipes still play, and it
+// changes nothing of the game, so the run's recording replays headless (without it) to the bit.
+TEST_F(WindowTest, TheEditorViewShowsItsPanelsAndLeavesTheGameAlone) {
+    ProgramRun r = Play("0.3 press Start\n1 swipe Tank_2 0 0.1\n",
+                        "--editor --pick Tank_2 --shots 2:editor.png --exit-after 2.5 --record run.rec");
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json summary = nlohmann::json::parse(r.out);
+    ASSERT_EQ(summary["roadTanks"].size(), 1u) << "a plain swipe is the game's: " << r.out;
+
+    Image shot;
+    ASSERT_TRUE(shot.Load(dir_ / "editor.png"));
+    // The hierarchy panel's dark face at the top left, where the game shows its bright yard or sky.
+    auto panel = shot.Mean(215, 250, 4);
+    EXPECT_LT(panel[0] + panel[1] + panel[2], 1.2) << panel[0] << " " << panel[1] << " " << panel[2];
+
+    ProgramRun replay = RunInShell(kProgram + " sim --replay run.rec", dir_);
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    nlohmann::json replayed = nlohmann::json::parse(replay.out);
+    EXPECT_EQ(replayed["replay"]["matches"], true);
+    EXPECT_EQ(replayed["stateHash"], summary["stateHash"]);
+}
+
 TEST(WindowWithoutDisplay, PlaySaysSoInOneLineAndScriptsPlayFallsBack) {
     const fs::path dir = fs::temp_directory_path() / ("yf-nodisplay-" + std::to_string(::getpid()));
     fs::create_directories(dir);
