@@ -117,7 +117,7 @@ namespace {
 
 std::unique_ptr<SimPlayer> MakePlayer(const RunSetup& setup) {
     if (setup.replay) return std::make_unique<Replayer>(*setup.replay);
-    if (setup.soak) return std::make_unique<SoakPlayer>(*setup.autoplay);
+    if (setup.soak) return std::make_unique<SoakPlayer>(*setup.autoplay, setup.soakRestarts);
     if (setup.autoplay) return std::make_unique<Autoplayer>(*setup.autoplay);
     return nullptr;
 }

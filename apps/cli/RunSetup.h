@@ -35,6 +35,8 @@ struct RunSetup {
     bool quiet = false;
     std::optional<AutoplaySettings> autoplay;
     bool soak = false;
+    // With soak: lose and restart each level before it is won.
+    bool soakRestarts = false;
     std::optional<Recording> replay;
     std::string replayPath;
     // What names the first level in messages: "--level", "--solve", or the recording.

@@ -9,7 +9,7 @@ namespace yf::app {
 
 namespace {
 
-constexpr std::array<FlagSpec, 22> kSimFlags = {{
+constexpr std::array<FlagSpec, 23> kSimFlags = {{
     kContentFlag,
     {"--script", "FILE", "script of timed actions; - reads standard input"},
     kSeedFlag,
@@ -25,6 +25,7 @@ constexpr std::array<FlagSpec, 22> kSimFlags = {{
     {"--levels", "N", "with --autoplay: levels to win (default: each template once)"},
     {"--solve", "N", "search the shortest swipe sequence that wins template N, then play it"},
     {"--soak", "N", "autoplay N levels in a row, counting the objects after each won level has gone"},
+    {"--restarts", "", "with --soak: lose each level once, restart it, then win it"},
     {"--max-swipes", "N", "longest sequence searched (default 4 for --autoplay, 6 for --solve)"},
     {"--max-nodes", "N", "sequences tried per decision, or in all for --solve (default 400, 5000)"},
     kJobsFlag,
@@ -44,6 +45,7 @@ void CheckSimCombinations(const ParsedFlags& flags) {
     for (std::string_view f : {"--script", "--replay", "--autoplay", "--solve"}) Excludes(flags, "--soak", f);
     if (!flags.Has("--autoplay")) Requires(flags, "--levels", "--autoplay");
     if (!flags.Has("--trace")) Requires(flags, "--trace-changes", "--trace");
+    if (!flags.Has("--soak")) Requires(flags, "--restarts", "--soak");
     if (!flags.Has("--autoplay") && !flags.Has("--solve") && !flags.Has("--soak")) {
         for (std::string_view f : {"--max-swipes", "--max-nodes", "--jobs", "--horizon"})
             Requires(flags, f, "--autoplay or --solve");
@@ -68,6 +70,7 @@ AutoplaySettings ReadAutoplayFlags(const ParsedFlags& flags, RunSetup& setup) {
     if (const std::string* v = flags.Value("--soak")) {
         a.levels = ParseCount("--soak", *v, 1, 100000);
         setup.soak = true;
+        setup.soakRestarts = flags.Has("--restarts");
     }
     if (const std::string* v = flags.Value("--max-swipes")) a.maxSwipes = ParseCount("--max-swipes", *v, 1, 50);
     if (const std::string* v = flags.Value("--max-nodes")) a.maxNodes = ParseCount("--max-nodes", *v, 1, 10000000);

@@ -390,3 +390,24 @@ TEST(Autoplayer, ARunThatNeverStartsALevelEndsAtItsTimeLimit) {
 
 }  // namespace
 }  // namespace yf::app
+
+namespace yf::app {
+namespace {
+
+// The suite's short soak: level after level of the yard, each lost once, restarted from the fail
+// panel and then won; the scene has as many objects after every level as after the first. The
+// long run (a thousand of each) is in docs/reliability.md.
+TEST(Soak, LevelsAndRestartsLeaveTheObjectCountFlat) {
+    Invocation r = Yardfront(With({"sim", "--content", Yard(), "--soak", "5", "--restarts", "--jobs", "2", "--quiet"},
+                                  kCheap));
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const nlohmann::json soak = nlohmann::json::parse(r.out)["soak"];
+    EXPECT_EQ(soak["levels"], 5);
+    EXPECT_EQ(soak["restarts"], 5);
+    EXPECT_EQ(soak["growth"], 0);
+    ASSERT_EQ(soak["samples"].size(), 5u);
+    for (const auto& s : soak["samples"]) EXPECT_EQ(s["objects"], soak["samples"][0]["objects"]) << s;
+}
+
+}  // namespace
+}  // namespace yf::app

@@ -114,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFlags{{"levels", "--level", "1"}, "yardfront levels: unknown flag --level"},
         BadFlags{{"validate", "--seed", "1"}, "yardfront validate: unknown flag --seed"},
         BadFlags{{"sim", "--trace-changes"}, "--trace-changes needs --trace"},
+        BadFlags{{"sim", "--restarts"}, "--restarts needs --soak"},
         BadFlags{{"sim", "--content", Fixture("sim_yard"), "--until", "level:99"},
                  "--until level:99: the level list has 1 template (0)"},
         BadFlags{{"sim", "--content", Fixture("sim_yard"), "--solve", "99"}, "--solve 99: the level list has 1 template"},
