@@ -4,6 +4,10 @@
 
 namespace yf {
 
+RoutineState RoutineHandle::state() const {
+    return scheduler_ ? scheduler_->StateOf(id_) : RoutineState::Cancelled;
+}
+
 bool RoutineHandle::IsRunning() const { return scheduler_ && scheduler_->IsRunning(id_); }
 
 void RoutineHandle::Stop() const {
@@ -24,17 +28,17 @@ void RoutineScheduler::Resume(size_t index) {
     // The vector may grow while the routine runs (it may start others), so re-index afterwards.
     Routine::Handle h = entries_[index].h;
     uint64_t id = entries_[index].id;
-    entries_[index].running = true;
+    entries_[index].executing = true;
+    if (entries_[index].state != RoutineState::Cancelled) entries_[index].state = RoutineState::Running;
     ++depth_;
     h.resume();
     --depth_;
     for (size_t i = index; i < entries_.size(); ++i) {
         if (entries_[i].id != id) continue;
         Entry& e = entries_[i];
-        e.running = false;
-        if (h.done()) {
-            e.cancelled = true;
-        } else {
+        e.executing = false;
+        if (e.state != RoutineState::Cancelled) e.state = h.done() ? RoutineState::Done : RoutineState::Waiting;
+        if (!h.done()) {
             e.suspendFrame = clock_->frameCount;
             e.suspendTime = clock_->time;
         }
@@ -48,9 +52,9 @@ void RoutineScheduler::ResumeDue() {
     const double now = clock_->time;
     for (size_t i = 0; i < n && i < entries_.size(); ++i) {
         Entry& e = entries_[i];
-        if (e.cancelled || e.running) continue;
+        if (e.state != RoutineState::Waiting) continue;
         if (!e.owner.Get()) {
-            e.cancelled = true;
+            e.state = RoutineState::Cancelled;
             continue;
         }
         if (frame <= e.suspendFrame) continue;
@@ -65,26 +69,34 @@ void RoutineScheduler::ResumeDue() {
 
 void RoutineScheduler::StopOwnedBy(ComponentHandle owner) {
     for (Entry& e : entries_)
-        if (e.owner == owner) e.cancelled = true;
+        if (e.owner == owner && !e.ended()) e.state = RoutineState::Cancelled;
     if (depth_ == 0) Sweep();
 }
 
 void RoutineScheduler::Stop(uint64_t id) {
     for (Entry& e : entries_)
-        if (e.id == id) e.cancelled = true;
+        if (e.id == id && !e.ended()) e.state = RoutineState::Cancelled;
     if (depth_ == 0) Sweep();
 }
 
 bool RoutineScheduler::IsRunning(uint64_t id) const {
+    const RoutineState s = StateOf(id);
+    return s == RoutineState::Waiting || s == RoutineState::Running;
+}
+
+RoutineState RoutineScheduler::StateOf(uint64_t id) const {
     for (const Entry& e : entries_)
-        if (e.id == id) return !e.cancelled;
-    return false;
+        if (e.id == id) return e.state;
+    // Asked rarely, appended often: a plain search keeps the sweep free of work.
+    for (auto it = ended_.rbegin(); it != ended_.rend(); ++it)
+        if (it->first == id) return it->second;
+    return RoutineState::Cancelled;
 }
 
 size_t RoutineScheduler::runningCount() const {
     size_t n = 0;
     for (const Entry& e : entries_)
-        if (!e.cancelled) ++n;
+        if (!e.ended()) ++n;
     return n;
 }
 
@@ -92,8 +104,9 @@ void RoutineScheduler::Sweep() {
     size_t w = 0;
     for (size_t r = 0; r < entries_.size(); ++r) {
         Entry& e = entries_[r];
-        if (e.cancelled && !e.running) {
+        if (e.ended() && !e.executing) {
             e.h.destroy();
+            ended_.emplace_back(e.id, e.state);
             continue;
         }
         if (w != r) entries_[w] = e;
@@ -103,7 +116,8 @@ void RoutineScheduler::Sweep() {
 }
 
 void RoutineScheduler::Clear() {
-    for (Entry& e : entries_) e.cancelled = true;
+    for (Entry& e : entries_)
+        if (!e.ended()) e.state = RoutineState::Cancelled;
     if (depth_ == 0) Sweep();
 }
 

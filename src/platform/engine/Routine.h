@@ -74,12 +74,20 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
-// Names one started routine; stopping it or asking whether it runs works after it ended too.
+// Where a started routine is. Waiting: suspended at a wait. Running: executing now (it asked
+// about itself, or a routine it started did). Done: ran to its end. Cancelled: stopped, or its
+// owner went (with its object or its scene) before it ended.
+enum class RoutineState { Waiting, Running, Done, Cancelled };
+
+// Names one started routine; stopping it or asking for its state works after it ended too.
 class RoutineHandle {
 public:
     RoutineHandle() = default;
     RoutineHandle(RoutineScheduler& scheduler, uint64_t id) : scheduler_(&scheduler), id_(id) {}
     uint64_t id() const { return id_; }
+    // The empty handle names no routine and reports Cancelled.
+    RoutineState state() const;
+    // Waiting or running.
     bool IsRunning() const;
     void Stop() const;
     explicit operator bool() const { return id_ != 0; }
@@ -89,9 +97,8 @@ private:
     uint64_t id_ = 0;
 };
 
-// The engine's scheduler of timed routines. States: waiting (suspended at a wait), done (ran to
-// its end), cancelled (stopped, or its owner went). Cancelled frames are freed only when no
-// routine is executing them.
+// The engine's scheduler of timed routines, each in one RoutineState. The frames of ended routines
+// are freed only when no routine is executing them; their final state is kept for their handles.
 class RoutineScheduler {
 public:
     explicit RoutineScheduler(const FrameTime& clock) : clock_(&clock) {}
@@ -104,6 +111,7 @@ public:
     void StopOwnedBy(ComponentHandle owner);
     void Stop(uint64_t id);
     bool IsRunning(uint64_t id) const;
+    RoutineState StateOf(uint64_t id) const;
     void Clear();
     size_t runningCount() const;
 
@@ -114,14 +122,18 @@ private:
         uint64_t id = 0;
         uint64_t suspendFrame = 0;
         double suspendTime = 0;
-        bool cancelled = false;
-        bool running = false;
+        RoutineState state = RoutineState::Running;
+        // Being executed; a routine cancelled from inside stays so until it suspends.
+        bool executing = false;
+        bool ended() const { return state == RoutineState::Done || state == RoutineState::Cancelled; }
     };
     void Resume(size_t index);
     void Sweep();
 
     const FrameTime* clock_;
     std::vector<Entry> entries_;
+    // Final states of swept routines, by id, for the engine's life (16 bytes a routine).
+    std::vector<std::pair<uint64_t, RoutineState>> ended_;
     uint64_t nextId_ = 1;
     int depth_ = 0;
 };

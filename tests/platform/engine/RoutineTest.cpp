@@ -80,6 +80,50 @@ TEST_F(RoutineTest, RoutinesEndWithTheirComponent) {
     EXPECT_EQ(ctx.engine.routines().runningCount(), 0u);
 }
 
+// A handle tells each state apart, also after its routine's frame was freed.
+TEST_F(RoutineTest, HandlesReportWaitingDoneAndCancelled) {
+    RoutineHandle ends = timed.StartRoutine(timed.Waits(0.25, 1));
+    RoutineHandle stopped = timed.StartRoutine(timed.Waits(0.25, 4));
+    RoutineHandle atOnce = timed.StartRoutine(timed.Waits(0.25, 0));
+    GameObject& owner = ctx.Make("Owner");
+    auto& other = owner.AddComponent<Timed>();
+    RoutineHandle orphaned = other.StartRoutine(other.Waits(0.25, 4));
+    EXPECT_EQ(ends.state(), RoutineState::Waiting);
+    EXPECT_EQ(atOnce.state(), RoutineState::Done) << "no wait: done when Start returns";
+    EXPECT_EQ(RoutineHandle().state(), RoutineState::Cancelled);
+
+    stopped.Stop();
+    ctx.scene().Destroy(owner);
+    ctx.StepFrames(3);
+    EXPECT_EQ(ends.state(), RoutineState::Done);
+    EXPECT_EQ(stopped.state(), RoutineState::Cancelled);
+    EXPECT_EQ(orphaned.state(), RoutineState::Cancelled);
+    stopped.Stop();
+    ends.Stop();
+    EXPECT_EQ(ends.state(), RoutineState::Done) << "stopping an ended routine changes nothing";
+    EXPECT_FALSE(ends.IsRunning());
+}
+
+// A routine asking about itself is running.
+class SelfAware : public Component {
+    YF_COMPONENT(SelfAware)
+public:
+    RoutineHandle self;
+    std::vector<RoutineState> seen;
+    Routine Look() {
+        co_await NextFrame();
+        seen.push_back(self.state());
+    }
+};
+
+TEST_F(RoutineTest, ARoutineSeesItselfRunning) {
+    auto& s = ctx.Make("S").AddComponent<SelfAware>();
+    s.self = s.StartRoutine(s.Look());
+    ctx.StepFrames(2);
+    EXPECT_EQ(s.seen, std::vector<RoutineState>{RoutineState::Running});
+    EXPECT_EQ(s.self.state(), RoutineState::Done);
+}
+
 TEST(RoutineTiming, FiveHundredthsAtTheDefaultFrameRateResumeTwelveFramesLater) {
     SceneTestContext ctx;  // 1/240 s; started in frame 0, resumed in frame 12 (time 0.05)
     auto& t = ctx.Make("T").AddComponent<Timed>();
