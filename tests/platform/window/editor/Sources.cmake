@@ -1,5 +1,6 @@
 yf_add_test(editor_tests
   ${CMAKE_CURRENT_LIST_DIR}/EditorDrawingTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EditorViewTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ObjectPickerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrbitCameraTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsListerTest.cpp
