@@ -105,10 +105,12 @@ bool PanelOverlay::OnEvent(const SDL_Event& e, Vector2 screenSize) {
         case SDL_FINGERMOTION: return held_.has_value();
         default: return false;
     }
+    // The pause card covers the game: a tap beside its buttons must not swipe a tank on resume.
+    const bool paused = gameWindow_.clock().paused();
     if (down) {
         if (held_) return true;
         const Target* t = TargetAt(at);
-        if (!t) return false;
+        if (!t) return paused;
         held_ = t->label;
         heldKind_ = t->kind;
         return true;
@@ -117,6 +119,7 @@ bool PanelOverlay::OnEvent(const SDL_Event& e, Vector2 screenSize) {
         Release(at);
         return true;
     }
+    // A release always reaches the game: a press it took before the pause must end.
     return false;
 }
 
