@@ -81,14 +81,26 @@ enum class What { ENGINE_STEP, SIM_FRAME };
 void Time(benchmark::State& state, BenchRun& run, double warmUp, What what) {
     run.PlayUntil(warmUp);
     const uint64_t allocsBefore = test::AllocationCount();
+    // Steady frames make, move and remove no object and add no component, after a frame that did
+    // not either (what a frame makes starts in the next).
+    uint64_t steadyFrames = 0, steadyAllocs = 0;
+    uint64_t version = run.engine().scene().orderVersion();
     for (auto _ : state) {
+        const uint64_t previous = version;
+        version = run.engine().scene().orderVersion();
+        const uint64_t allocs = test::AllocationCount();
         if (what == What::ENGINE_STEP)
             run.engine().Step();
         else
             run.runner().StepFrame();
+        if (run.engine().scene().orderVersion() == version && version == previous) {
+            ++steadyFrames;
+            steadyAllocs += test::AllocationCount() - allocs;
+        }
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["allocs"] = static_cast<double>(test::AllocationCount() - allocsBefore) / frames;
+    state.counters["steadyAllocs"] = steadyFrames ? static_cast<double>(steadyAllocs) / static_cast<double>(steadyFrames) : 0;
     state.counters["objects"] = static_cast<double>(run.engine().scene().objectCount());
     // What the road held at the end, to show the battle is on.
     if (const RoadController* road = run.engine().scene().FindObjectOfType<RoadController>()) {

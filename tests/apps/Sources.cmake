@@ -13,3 +13,6 @@ if(YF_SANITIZE)
   # code paths on more tanks and would cost most of the run's time.
   target_compile_definitions(app_tests PRIVATE YF_SANITIZED_RUN=1)
 endif()
+# Its own program: the allocation counter replaces operator new for everything linked with it.
+yf_add_test(allocation_tests ${CMAKE_CURRENT_LIST_DIR}/sim/SteadyFrameAllocationTest.cpp)
+target_link_libraries(allocation_tests PRIVATE yf_app yf_allocation_counter)

@@ -104,7 +104,8 @@ void Engine::StartPending() {
     std::vector<ComponentHandle>& waiting = startWaiting_;
     while (progress && !unstarted_.empty()) {
         progress = false;
-        batch.swap(unstarted_);
+        // Copied, not swapped: each list keeps its own storage, grown once to the most it held.
+        batch.assign(unstarted_.begin(), unstarted_.end());
         unstarted_.clear();
         waiting.clear();
         for (ComponentHandle h : batch) {
@@ -154,7 +155,8 @@ void NotifyTriggerEnter(ObjectHandle target, ObjectHandle other) {
 void Engine::DeliverTriggerContacts() {
     // Each side hears the contact on its collider's object, then on its body's object when that
     // is another one; a side whose object is gone or being destroyed is skipped.
-    for (const TriggerContact& e : physics_->TakeTriggerBegins()) {
+    physics_->TakeTriggerBegins(triggerBegins_);
+    for (const TriggerContact& e : triggerBegins_) {
         NotifyTriggerEnter(e.a, e.b);
         if (!e.aBody.IsEmpty()) NotifyTriggerEnter(e.aBody, e.b);
         NotifyTriggerEnter(e.b, e.a);

@@ -16,6 +16,7 @@ class Random;
 class RoutineScheduler;
 class TweenManager;
 class PhysicsWorld;
+struct TriggerContact;
 class InputSystem;
 class Analytics;
 class IntStore;
@@ -125,6 +126,8 @@ private:
     std::unique_ptr<Gizmos> gizmos_;
     std::unique_ptr<MaterialLibrary> materials_;
     std::vector<ComponentHandle> unstarted_;
+    // The step's trigger begins, kept so their storage is reused.
+    std::vector<TriggerContact> triggerBegins_;
     std::vector<ComponentHandle> startBatch_;
     std::vector<ComponentHandle> startWaiting_;
     std::vector<Component*> updateList_;

@@ -52,8 +52,9 @@ void ContactTracker::Update(const std::vector<std::unique_ptr<ColliderProxy>>& c
     }
     std::sort(current_.begin(), current_.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
     begun_.clear();
-    std::vector<PairKey> now;
-    now.reserve(current_.size());
+    // The list is a member: after the swap it holds last step's storage, so a steady step allocates nothing.
+    std::vector<PairKey>& now = nowScratch_;
+    now.clear();
     for (const Contact& c : current_) {
         now.push_back(c.key);
         if (!std::binary_search(overlapping_.begin(), overlapping_.end(), c.key)) begun_.push_back(c.handles);
@@ -63,8 +64,13 @@ void ContactTracker::Update(const std::vector<std::unique_ptr<ColliderProxy>>& c
 
 std::vector<TriggerContact> ContactTracker::TakeBegun() {
     std::vector<TriggerContact> out;
-    out.swap(begun_);
+    TakeBegun(out);
     return out;
+}
+
+void ContactTracker::TakeBegun(std::vector<TriggerContact>& into) {
+    into.clear();
+    into.swap(begun_);
 }
 
 }  // namespace yf

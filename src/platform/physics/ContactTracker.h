@@ -20,6 +20,9 @@ public:
     void Update(const std::vector<std::unique_ptr<ColliderProxy>>& colliders, QueryTree& tree);
     // The contacts that began since the last take.
     std::vector<TriggerContact> TakeBegun();
+    // The same into a list the caller keeps: its storage comes back for the next step's begins,
+    // so a run that takes begins every frame allocates nothing for them.
+    void TakeBegun(std::vector<TriggerContact>& into);
 
 private:
     struct PairKey {
@@ -32,6 +35,7 @@ private:
     };
 
     std::vector<PairKey> overlapping_;
+    std::vector<PairKey> nowScratch_;
     std::vector<Contact> current_;
     std::vector<TriggerContact> begun_;
 };

@@ -28,6 +28,8 @@ void PhysicsWorld::Step(float dt) {
 
 std::vector<TriggerContact> PhysicsWorld::TakeTriggerBegins() { return contacts_->TakeBegun(); }
 
+void PhysicsWorld::TakeTriggerBegins(std::vector<TriggerContact>& into) { contacts_->TakeBegun(into); }
+
 void PhysicsWorld::SyncTransforms() { sync_->Sync(settings_->gravity); }
 
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,

@@ -46,6 +46,8 @@ public:
     void Step(float dt);
     // The trigger contacts that began in the steps since the last take.
     std::vector<TriggerContact> TakeTriggerBegins();
+    // The same into the caller's list, whose storage is kept for the next step's begins.
+    void TakeTriggerBegins(std::vector<TriggerContact>& into);
     // The first stage of Step alone (poses, settings and bodies), for queries right after moving things.
     void SyncTransforms();
 
