@@ -133,6 +133,10 @@ void EditorView::DrawToolbar() {
         ImGui::Checkbox("colliders", &drawing_.colliders);
         ImGui::Checkbox("triggers", &drawing_.triggers);
         if (ImGui::Button("game view")) takeGameView_ = true;
+        if (const GameObject* p = picked_.Get()) {
+            ImGui::SameLine();
+            if (ImGui::Button("focus")) orbit_.Focus(p->transform().position());
+        }
     }
     ImGui::End();
 }

@@ -42,6 +42,11 @@ void OrbitCamera::Zoom(float steps) {
     distance = std::clamp(distance * std::pow(0.85f, steps), kMinDistance, kMaxDistance);
 }
 
+void OrbitCamera::Focus(Vector3 point) {
+    pivot = point;
+    distance = std::min(distance, kFocusDistance);
+}
+
 Vector3 OrbitCamera::position() const { return pivot - Turn(pitch, yaw) * Vector3::forward() * distance; }
 
 ViewCamera OrbitCamera::view() const {

@@ -29,6 +29,9 @@ public:
     void Pan(float dxPixels, float dyPixels, float screenHeight);
     // Wheel steps: positive comes closer.
     void Zoom(float steps);
+    // Circles `point` from closer by, keeping the direction of view.
+    void Focus(Vector3 point);
+    static constexpr float kFocusDistance = 12;
 
     Vector3 position() const;
     ViewCamera view() const;

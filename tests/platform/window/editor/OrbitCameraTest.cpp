@@ -45,6 +45,11 @@ TEST(OrbitCamera, TurnsAboutThePivotAndZoomsWithinLimits) {
     EXPECT_EQ(orbit.distance, OrbitCamera::kMinDistance);
     orbit.Zoom(-1000);
     EXPECT_EQ(orbit.distance, OrbitCamera::kMaxDistance);
+    const Vector3 forward = orbit.view().forward();
+    orbit.Focus({-3.5f, 0, 6.5f});
+    EXPECT_TRUE(Near(orbit.pivot, {-3.5f, 0, 6.5f}));
+    EXPECT_EQ(orbit.distance, OrbitCamera::kFocusDistance) << "focus comes close";
+    EXPECT_TRUE(Near(orbit.view().forward(), forward, 1e-5f)) << "and looks the same way";
 }
 
 TEST(OrbitCamera, PanningMovesTheSceneWithTheMouse) {
