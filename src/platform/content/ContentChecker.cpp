@@ -13,6 +13,9 @@ void ContentChecker::Run(const Component& component, const std::vector<SettingsL
 
 const GameObject* ContentChecker::Look(const TemplateRef& tpl) {
     if (!tpl) return nullptr;
+    // Each template is built once however often it is named, so a long list costs no more.
+    auto [seen, fresh] = looked_.try_emplace(tpl.tpl->name(), nullptr);
+    if (!fresh) return seen->second;
     auto it = data_.templates.find(tpl.tpl->name());
     if (it == data_.templates.end() || !it->second.root) return nullptr;
     // Its own faults are reported where it is checked alone.
@@ -20,7 +23,8 @@ const GameObject* ContentChecker::Look(const TemplateRef& tpl) {
     ContentBuilder builder(data_, scene_, ignored);
     GameObject& root = builder.BuildTemplate(it->second, nullptr);
     builder.Finish();
-    return ignored.empty() ? &root : nullptr;
+    seen->second = ignored.empty() ? &root : nullptr;
+    return seen->second;
 }
 
 void ContentChecker::Invalid(const std::string& name, const std::string& message) { Report(name, nullptr, message); }

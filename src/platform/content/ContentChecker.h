@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ private:
     bool checkingScene_;
     std::vector<ContentError>& errors_;
     const std::vector<SettingsLayer>* layers_ = nullptr;
+    std::map<std::string, const GameObject*> looked_;
 };
 
 }  // namespace yf
