@@ -10,7 +10,7 @@ namespace yf::app {
 
 namespace {
 
-constexpr std::array<FlagSpec, 17> kPlayFlags = {{
+constexpr std::array<FlagSpec, 18> kPlayFlags = {{
     kContentFlag,
     {"--store", "FILE", "integer store file (default: the user's data folder)"},
     kSeedFlag,
@@ -23,6 +23,7 @@ constexpr std::array<FlagSpec, 17> kPlayFlags = {{
     {"--shots", "T:FILE,...", "test mode: PNG screenshots at these game times (each with FILE.json beside it)"},
     {"--probe", "NAME,...", "test mode: objects whose screen points and colours go into FILE.json"},
     {"--exit-after", "S", "test mode: close the window after S seconds of game time"},
+    {"--touch", "", "test mode: taps and swipes by a finger instead of the mouse"},
     {"--bench-frames", "N", "play N frames of the last level by itself and print the frame times"},
     {"--editor", "", "open the editor view (F1) from the start"},
     {"--pick", "NAME", "with --editor: inspect the first object of this name once it exists"},
@@ -79,6 +80,8 @@ void ReadTestFlags(const ParsedFlags& flags, std::istream& in, PlaySettings& s) 
     if (const std::string* v = flags.Value("--pick")) s.pick = *v;
     if (!s.editor) Requires(flags, "--pick", "--editor");
     if (const std::string* v = flags.Value("--exit-after")) s.exitAfter = ParseNumberFlag("--exit-after", *v, 0, 1e6);
+    s.touch = flags.Has("--touch");
+    if (!flags.Has("--test")) Requires(flags, "--touch", "--test");
     if (!flags.Has("--shots")) Requires(flags, "--probe", "--shots");
     if (const std::string* v = flags.Value("--bench-frames")) s.benchFrames = ParseCount("--bench-frames", *v, 1, 10000000);
     for (std::string_view f : {"--test", "--shots", "--exit-after", "--record", "--level"})

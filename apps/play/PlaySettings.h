@@ -28,6 +28,8 @@ struct PlaySettings {
     // Objects whose screen points and colours go beside each test screenshot (NAME.json).
     std::vector<std::string> probes;
     std::optional<double> exitAfter;
+    // Test mode: taps and swipes come as a finger on a touch screen instead of the mouse.
+    bool touch = false;
     // The editor view is open from the first frame (F1 switches it either way), inspecting the
     // first object named `pick` once there is one.
     bool editor = false;

@@ -72,6 +72,7 @@ TestDriver::TestDriver(Engine& engine, GameWindow& gameWindow, PanelOverlay& ove
       shots_(settings.shots),
       probes_(settings.probes),
       exitAfter_(settings.exitAfter),
+      touch_(settings.touch),
       messages_(messages) {}
 
 void TestDriver::Message(const ScriptAction& action, const std::string& text) {
@@ -80,6 +81,18 @@ void TestDriver::Message(const ScriptAction& action, const std::string& text) {
 
 void TestDriver::PushButton(bool down, Vector2 window) {
     SDL_Event e{};
+    if (touch_) {
+        // One finger; SDL gives its position as a fraction of the window.
+        const Vector2 size = gameWindow_.mapping().windowSize;
+        e.type = down ? SDL_FINGERDOWN : SDL_FINGERUP;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = 1;
+        e.tfinger.x = window.x / size.x;
+        e.tfinger.y = window.y / size.y;
+        e.tfinger.pressure = down ? 1.0f : 0.0f;
+        SDL_PushEvent(&e);
+        return;
+    }
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.button = SDL_BUTTON_LEFT;
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
@@ -91,6 +104,17 @@ void TestDriver::PushButton(bool down, Vector2 window) {
 
 void TestDriver::PushMotion(Vector2 window) {
     SDL_Event e{};
+    if (touch_) {
+        const Vector2 size = gameWindow_.mapping().windowSize;
+        e.type = SDL_FINGERMOTION;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = 1;
+        e.tfinger.x = window.x / size.x;
+        e.tfinger.y = window.y / size.y;
+        e.tfinger.pressure = 1.0f;
+        SDL_PushEvent(&e);
+        return;
+    }
     e.type = SDL_MOUSEMOTION;
     e.motion.x = static_cast<Sint32>(window.x);
     e.motion.y = static_cast<Sint32>(window.y);

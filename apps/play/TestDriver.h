@@ -58,6 +58,7 @@ private:
     std::vector<TimedShot> shots_;
     std::vector<std::string> probes_;
     std::optional<double> exitAfter_;
+    bool touch_ = false;
     std::ostream& messages_;
     size_t next_ = 0;
     size_t nextShot_ = 0;

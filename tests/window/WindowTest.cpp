@@ -168,6 +168,29 @@ TEST_F(WindowTest, TheEditorViewShowsItsPanelsAndLeavesTheGameAlone) {
     EXPECT_EQ(replayed["stateHash"], summary["stateHash"]);
 }
 
+TEST_F(WindowTest, AFingerSwipesAsTheMouseDoes) {
+    // The same taps and swipe by mouse and by finger end in the same state, to the bit.
+    const std::string script = "0.3 press Start\n1 swipe Tank_2 0 0.1\n";
+    ProgramRun mouse = Play(script, "--exit-after 2");
+    ProgramRun finger = Play(script, "--touch --exit-after 2");
+    ASSERT_EQ(mouse.status, 0) << mouse.err;
+    ASSERT_EQ(finger.status, 0) << finger.err;
+    nlohmann::json a = nlohmann::json::parse(mouse.out), b = nlohmann::json::parse(finger.out);
+    EXPECT_EQ(b["roadTanks"], nlohmann::json::array({"Tank_2"})) << finger.out;
+    EXPECT_EQ(a["stateHash"], b["stateHash"]);
+}
+
+TEST_F(WindowTest, EscapeTwiceQuitsCleanly) {
+    // Esc pauses, Esc again quits: the run ends as a quit, with its summary, its store written
+    // and status 0.
+    ProgramRun r = Play("0.3 press Start\n0.6 hold Escape 0.1\n0.6 hold Escape 0.1\n", "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json summary = nlohmann::json::parse(r.out);
+    EXPECT_EQ(summary["stoppedBy"], "quit");
+    EXPECT_EQ(summary["status"], "PLAY");
+    EXPECT_TRUE(fs::exists(dir_ / "store.sqlite"));
+}
+
 TEST(WindowWithoutDisplay, PlaySaysSoInOneLineAndScriptsPlayFallsBack) {
     const fs::path dir = fs::temp_directory_path() / ("yf-nodisplay-" + std::to_string(::getpid()));
     fs::create_directories(dir);
