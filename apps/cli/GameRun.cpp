@@ -9,6 +9,7 @@
 
 #include "autoplay/SoakPlayer.h"
 #include "cli/Commands.h"
+#include "platform/content/DirectorySource.h"
 #include "platform/engine/Analytics.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/SqliteIntStore.h"
@@ -36,16 +37,6 @@ std::string RecordedContent(const std::string& recordingPath, const std::string&
     const fs::path beside = fs::path(recordingPath).parent_path() / given;
     if (!beside.parent_path().empty() && fs::is_directory(beside, ec)) return beside.lexically_normal().string();
     return source;
-}
-
-// A recording can name any folder; only one with the content's own game.json is walked, so a
-// crafted recording cannot make the program read through /etc.
-std::optional<std::string> NotAContentFolder(const std::string& dir) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return "no such content folder";
-    if (!fs::is_regular_file(fs::path(dir) / "game.json", ec)) return "not a content folder (it has no game.json)";
-    return std::nullopt;
 }
 
 // A replay runs with the seed, frame duration and first level it was recorded with, on the same
@@ -182,8 +173,10 @@ RunOutput RunGame(RunSetup& setup, std::ostream& out, std::ostream& err, std::st
     // A replay runs on the content it was recorded with, unless told otherwise.
     if (setup.replay && setup.contentDir.empty() && setup.replay->contentSource != "built-in") {
         setup.contentDir = RecordedContent(setup.replayPath, setup.replay->contentSource);
-        if (auto fault = NotAContentFolder(setup.contentDir))
-            return fail({kExitUsage, setup.replayPath + ": \"content\" " + setup.replay->contentSource + ": " + *fault});
+        // A recording can name any folder: only a content folder is walked, so a crafted one
+        // cannot make the program read through /etc.
+        if (std::string why; !DirectorySource::IsContentFolder(setup.contentDir, why))
+            return fail({kExitUsage, setup.replayPath + ": \"content\" " + setup.replay->contentSource + ": " + why});
     }
     // Content first: a bad file stops the run before anything is written.
     GameContent content = LoadGameContent(setup.contentDir);
