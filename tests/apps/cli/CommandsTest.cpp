@@ -109,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFlags{{"play", "--size", "540by960"}, "--size: '540by960' is not WIDTHxHEIGHT"},
         BadFlags{{"play", "--shots", "soon.png"}, "--shots: 'soon.png' is not TIME:FILE"},
         BadFlags{{"play", "--probe", "Tank"}, "--probe needs --shots"},
+        BadFlags{{"play", "--pick", "Tank_1"}, "--pick needs --editor"},
         BadFlags{{"play", "--bench-frames", "10", "--record", "run.rec"}, "--bench-frames cannot be used with --record"},
         BadFlags{{"play", "--script", "run.txt"}, "yardfront play: unknown flag --script"},
         BadFlags{{"levels", "--level", "1"}, "yardfront levels: unknown flag --level"},
