@@ -50,7 +50,11 @@ GameContent LoadGameContent(const std::string& dir) {
 
 int LevelTemplateCount(const ContentLibrary& library) {
     if (library.sceneNames().empty()) return -1;
-    // Its own engine: building the scene wakes components, and nothing of that may reach a run.
+    // Read from the checked content where it can be: the level list is the scene's own setting.
+    if (std::optional<SceneSetting> levels = library.FindSceneSetting(0, LevelController::kTypeName, "levels"))
+        if (levels->value->is_array()) return static_cast<int>(levels->value->size());
+    // A controller that may sit inside a template instance is known only once built: its own
+    // engine, so that waking components reaches no run.
     Engine scratch;
     library.InstallInto(scratch);
     scratch.LoadSceneNow(0);

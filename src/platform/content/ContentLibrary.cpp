@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "platform/content/ContentBuilder.h"
+#include "platform/content/ContentJson.h"
 #include "platform/content/ContentParser.h"
 #include "platform/content/ContentTemplate.h"
 #include "platform/render/MaterialLibrary.h"
@@ -104,6 +105,41 @@ std::vector<std::string> ContentLibrary::sceneNames() const {
     std::vector<std::string> out;
     for (const SceneDesc& s : data_->scenes) out.push_back(s.name);
     return out;
+}
+
+namespace {
+// Scene order through the file's own objects; false once the answer is found or unknowable.
+bool FindFirst(const std::vector<ObjectDesc>& objects, std::string_view type, const ComponentDesc*& found,
+               bool& unknowable) {
+    for (const ObjectDesc& o : objects) {
+        if (o.isInstance()) {
+            unknowable = true;
+            return false;
+        }
+        if (o.active.value_or(true)) {
+            for (const ComponentDesc& c : o.components)
+                if (c.type == type) {
+                    found = &c;
+                    return false;
+                }
+            if (!FindFirst(o.children, type, found, unknowable)) return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+std::optional<SceneSetting> ContentLibrary::FindSceneSetting(size_t buildIndex, std::string_view type,
+                                                             std::string_view field) const {
+    if (buildIndex >= data_->scenes.size()) return std::nullopt;
+    const SceneDesc& scene = data_->scenes[buildIndex];
+    const ComponentDesc* found = nullptr;
+    bool unknowable = false;
+    FindFirst(scene.objects, type, found, unknowable);
+    if (!found || unknowable || !found->settings) return std::nullopt;
+    auto it = found->settings->find(std::string(field));
+    if (it == found->settings->end()) return std::nullopt;
+    return SceneSetting{&*it, scene.file, content::Child(found->jsonPath, field)};
 }
 
 SceneBuilder ContentLibrary::SceneBuilderFor(size_t buildIndex) const {

@@ -4,6 +4,7 @@
 #include "ContentTestComponents.h"
 #include "SceneTestContext.h"
 #include "platform/content/ContentLibrary.h"
+#include "platform/content/MemorySource.h"
 #include "platform/render/MaterialLibrary.h"
 #include "platform/scene/Transform.h"
 
@@ -178,6 +179,53 @@ TEST_F(ContentLibraryTest, TemplateReferencesKeepTheLibraryAlive) {
     library.reset();
     GameObject& clone = ctx.scene().Clone(tank, Vector3{}, Quaternion::identity());
     EXPECT_TRUE(Child(clone, "TurretL").GetComponent<Gun>()->bullet);
+}
+
+// A scene's setting is read from the checked content, without a build, where scene order settles
+// which component a find would meet.
+TEST(SceneSettingQuery, ReadsTheFirstActiveComponentsSettingWithItsPath) {
+    const std::string spawner = R"({"type": "Spawner", "levels": LEVELS})";
+    auto scene = [&](const std::string& objects) { return "{\"objects\": [" + objects + "]}"; };
+    auto with = [&](const std::string& levels) {
+        std::string s = spawner;
+        return s.replace(s.find("LEVELS"), 6, levels);
+    };
+    struct Case {
+        const char* what;
+        std::string objects;
+        int count;  // -1: no answer
+        const char* path;
+    };
+    const Case cases[] = {
+        {"plain", R"({"name": "S", "components": [)" + with(R"(["Bullet", "Bullet"])") + "]}", 2,
+         "/objects/0/components/0/levels"},
+        {"inactive first", R"({"name": "Off", "active": false, "components": [)" + with(R"(["Bullet"])") +
+                               R"(]}, {"name": "P", "children": [{"name": "S", "components": [)" +
+                               with(R"(["Bullet", "Bullet", "Bullet"])") + "]}]}",
+         3, "/objects/1/children/0/components/0/levels"},
+        {"instance first", R"({"template": "Bullet"}, {"name": "S", "components": [)" + with(R"(["Bullet"])") + "]}",
+         -1, ""},
+        {"none", R"({"name": "Empty"})", -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemorySource files("content", {{"game.json", R"({"scenes": ["Main"]})"},
+                                       {"templates/Bullet.json", R"({"root": {"components": [{"type": "Muzzle"}]}})"},
+                                       {"scenes/Main.json", scene(c.objects)}});
+        std::vector<ContentError> errors;
+        auto library = ContentLibrary::Load(files, TestRegistry(), errors);
+        ASSERT_TRUE(library) << Errors(errors);
+        std::optional<SceneSetting> levels = library->FindSceneSetting(0, "Spawner", "levels");
+        if (c.count < 0) {
+            EXPECT_FALSE(levels);
+            continue;
+        }
+        ASSERT_TRUE(levels);
+        EXPECT_EQ(static_cast<int>(levels->value->size()), c.count);
+        EXPECT_EQ(levels->jsonPath, c.path);
+        EXPECT_EQ(levels->file, "content/scenes/Main.json");
+        EXPECT_FALSE(library->FindSceneSetting(0, "Spawner", "target")) << "a setting not given has no value";
+    }
 }
 
 }  // namespace
