@@ -75,7 +75,7 @@ int LevelsCommand(std::span<const std::string> args, std::ostream& out, std::ost
                              "Lets the autoplayer play each template of the level list, first in its own run,\n"
                              "and prints per level: its name, tanks, soldier units, whether the autoplayer won,\n"
                              "its time and its swipes. JSON by default; --markdown gives the table of\n"
-                             "docs/levels.md.",
+                             "docs/levels.md. Exit status 1 when a level is not won (the table is still printed).",
                              kLevelsFlags);
             return kExitOk;
         }

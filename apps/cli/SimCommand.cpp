@@ -119,7 +119,10 @@ int SimCommand(std::span<const std::string> args, std::istream& in, std::ostream
                              "Runs the game headless with a fixed frame duration and prints one JSON object:\n"
                              "status, panel, time, frames, levelsWon, levelIndex, objects, stoppedBy, outcome,\n"
                              "levelName, objectsByKind, stateHash, reports, and autoplay, solve or replay.\n"
-                             "Scripts, the trace, recordings and the autoplayer: docs/sim.md.",
+                             "Scripts, the trace, recordings and the autoplayer: docs/sim.md.\n"
+                             "Exit status: 0 done; 1 the run failed (a lost or unfinished autoplay, an\n"
+                             "unsolved --solve, a script line that failed, a replay that did not repeat,\n"
+                             "content faults); 2 bad flags or input that cannot be used.",
                              kSimFlags);
             return kExitOk;
         }
