@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneTestContext.h"
-#include "SettingWriter.h"
+#include "Settings.h"
 #include "aids/GridManager.h"
 #include "aids/ParticleLifeTime.h"
 #include "platform/render/Gizmos.h"
@@ -13,7 +13,7 @@ namespace {
 std::vector<Grid> CellsFor(Vector2 area) {
     SceneTestContext ctx;
     auto& grid = ctx.Make("Grid").AddComponent<GridManager>();
-    SetSetting(grid, "areaSize", area);
+    Settings().Set("areaSize", area).WriteTo(grid);
     ctx.StepFrames(2);
     return grid.cells();
 }
@@ -45,7 +45,7 @@ TEST(GridManager, CellCountsForEdgeSizes) {
 TEST(GridManager, DrawsEveryCellAsAGreenBox) {
     SceneTestContext ctx;
     auto& grid = ctx.Make("Grid").AddComponent<GridManager>();
-    SetSetting(grid, "areaSize", Vector2{2, 2});
+    Settings().Set("areaSize", Vector2{2, 2}).WriteTo(grid);
     ctx.StepFrames(1);
     ctx.engine.DrawGizmos();
     const auto& boxes = ctx.engine.gizmos().boxes();

@@ -19,7 +19,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/CodeTemplate.h"
-#include "SettingWriter.h"
+#include "Settings.h"
 #include "platform/scene/Reflector.h"
 #include "platform/storage/IntStore.h"
 #include "road/RoadController.h"
@@ -103,8 +103,7 @@ inline TemplateRef LevelTemplate(LevelSpec spec, SideColors base, SideColors ene
 
         GameObject& spawner = s.CreateObject("Spawner", &root);
         SpawnController& spawn = Add<SpawnController>(spawner);
-        SetSetting(spawn, "spawnTimes", spec.spawnTimes);
-        SetSetting(spawn, "soldierUnit", spec.soldierUnit);
+        Settings().Set("spawnTimes", spec.spawnTimes).Set("soldierUnit", spec.soldierUnit).WriteTo(spawn);
 
         // The trigger sits one level down, so the end controller finds its Level above it.
         GameObject& end = s.CreateObject("EndTrigger", &s.CreateObject("Ends", &root));
@@ -140,7 +139,7 @@ public:
             BuildCoreScene(s);
             s.CreateObject("RoadController").AddComponent<RoadController>();
             LevelController& lc = s.CreateObject("LevelController").AddComponent<LevelController>();
-            SetSetting(lc, "levels", levels);
+            Settings().Set("levels", levels).WriteTo(lc);
         });
         ctx.engine.LoadSceneNow(0);
         ctx.StepFrames(1);

@@ -5,7 +5,7 @@
 
 #include "LevelScene.h"
 #include "ShippedContent.h"
-#include "SettingWriter.h"
+#include "Settings.h"
 #include "Swipe.h"
 #include "level/CameraFollow.h"
 #include "platform/content/ContentLibrary.h"
@@ -145,7 +145,7 @@ TEST_F(ShippedLevelsTest, ASpawnDueAfterAWinLeavesTheNextLevelPlayable) {
     SpawnController& spawner = *current().gameObject().GetComponentInChildren<SpawnController>();
     std::vector<float> times = spawner.times();
     times.push_back(8.2f);
-    SetSetting(spawner, "spawnTimes", times);
+    Settings().Set("spawnTimes", times).WriteTo(spawner);
     ASSERT_TRUE(Button::FindInteractable(ctx.scene(), "Start")->Press());
     ctx.Step(0.1);
     ASSERT_TRUE(current().enableMovement);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneTestContext.h"
+#include "Settings.h"
 #include "aids/ParticleLifeTime.h"
 #include "core/GameManager.h"
 #include "level/Level.h"
@@ -29,35 +30,6 @@
 #include "tank/TankFightController.h"
 
 namespace yf::test {
-
-// Writes private settings by name, the way the content loader does. Names it is not given are left
-// alone.
-class FieldWriter : public SettingsVisitor {
-public:
-    std::map<std::string, float> floats;
-    std::map<std::string, ObjectHandle> objects;
-    std::map<std::string, std::vector<ObjectHandle>> objectLists;
-    std::map<std::string, TemplateRef> templates;
-    std::map<std::string, std::vector<ComponentHandle>> componentLists;
-
-    void Write(Component& c) { c.Reflect(*this); }
-
-    void Field(const char* n, float& v, bool) override { Take(floats, n, v); }
-    void Field(const char* n, ObjectHandle& v, bool) override { Take(objects, n, v); }
-    void Field(const char* n, std::vector<ObjectHandle>& v, bool) override { Take(objectLists, n, v); }
-    void Field(const char* n, TemplateRef& v, bool) override { Take(templates, n, v); }
-    void ComponentListField(const char* n, std::vector<ComponentHandle>& v, const ComponentTypeInfo&, bool) override {
-        Take(componentLists, n, v);
-    }
-    void Struct(const char*, const std::function<void(Reflector&)>&, bool) override {}
-
-private:
-    template <class M, class V>
-    static void Take(const M& map, const char* n, V& v) {
-        auto it = map.find(n);
-        if (it != map.end()) v = it->second;
-    }
-};
 
 // Logs the effect clones: where each was made and where it was when it went.
 class EffectSpy : public Component {
@@ -150,7 +122,7 @@ inline TemplateRef UnitTemplate(SoldierSettings settings, std::vector<Vector3> s
     return CodeTemplate::Make("Unit", [=](Scene& s, GameObject* parent) -> GameObject& {
         GameObject& root = s.CreateObject("Unit", parent);
         SoldierUnit& unit = Put<SoldierUnit>(root);
-        FieldWriter unitSettings;
+        Settings unitSettings;
         for (size_t i = 0; i < slots.size(); ++i) {
             GameObject& o = s.CreateObject("Soldier" + std::to_string(i), &root);
             o.SetTag("Enemy");
@@ -161,22 +133,22 @@ inline TemplateRef UnitTemplate(SoldierSettings settings, std::vector<Vector3> s
             Soldier& soldier = Put<Soldier>(o);
             GameObject& muzzle = s.CreateObject("Muzzle", &o);
             muzzle.transform().SetLocalPosition(settings.muzzle);
-            FieldWriter w;
-            w.floats = {{"walkSpeed", settings.walkSpeed},
-                        {"health", settings.health},
-                        {"damage", settings.damage},
-                        {"fireRate", settings.fireRate}};
-            w.objects["bulletInstanceTransform"] = muzzle.handle();
-            w.templates["bulletTemplate"] = bullet;
-            w.Write(soldier);
-            unitSettings.componentLists["soldiers"].push_back(soldier.handle());
+            Settings()
+                .Set("walkSpeed", settings.walkSpeed)
+                .Set("health", settings.health)
+                .Set("damage", settings.damage)
+                .Set("fireRate", settings.fireRate)
+                .Set("bulletInstanceTransform", muzzle.handle())
+                .Set("bulletTemplate", bullet)
+                .WriteTo(soldier);
+            unitSettings.Append("soldiers", soldier.handle());
         }
         for (size_t i = 0; i < slots.size(); ++i) {
             GameObject& slot = s.CreateObject("Slot" + std::to_string(i), &root);
             slot.transform().SetLocalPosition(slots[i]);
-            unitSettings.objectLists["unitSpawnTransforms"].push_back(slot.handle());
+            unitSettings.Append("unitSpawnTransforms", slot.handle());
         }
-        unitSettings.Write(unit);
+        unitSettings.WriteTo(unit);
         return root;
     });
 }
@@ -221,11 +193,11 @@ public:
         lc.currentLevel = level;
         GameObject& roadObject = ctx.Make("RoadController");
         rc = &roadObject.AddComponent<RoadController>();
-        FieldWriter w;
-        w.floats = {{"distanceBetweenTanks", tankGap},
-                    {"distanceBetweenSoldierUnit", unitGap},
-                    {"distanceBetweenSoldierUnitAndTank", fightGap}};
-        w.Write(*rc);
+        Settings()
+            .Set("distanceBetweenTanks", tankGap)
+            .Set("distanceBetweenSoldierUnit", unitGap)
+            .Set("distanceBetweenSoldierUnitAndTank", fightGap)
+            .WriteTo(*rc);
         rc->SetRoadController(path);
         bullet = EffectTemplate("Bullet", 1.0f);
         explosion = EffectTemplate("Explosion", 1.5f);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "SceneTestContext.h"
-#include "SettingWriter.h"
+#include "Settings.h"
 #include "core/GameManager.h"
 #include "level/Level.h"
 #include "platform/input/Camera.h"
@@ -24,7 +24,7 @@
 
 namespace yf::test {
 
-inline void SetFloat(Component& c, const char* name, float value) { SetSetting(c, name, value); }
+inline void SetFloat(Component& c, const char* name, float value) { Settings().Set(name, value).WriteTo(c); }
 
 // Hull and sensor layout of the test tanks: the pivot on the ground, a 2 x 1 x 3 hull above it,
 // and the sensor points a tenth of a unit outside its front and rear faces.
