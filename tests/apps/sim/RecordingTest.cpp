@@ -22,6 +22,7 @@ TEST(Recording, TextKeepsEveryValueExactly) {
     rec.seed = 18446744073709551615ull;
     rec.frameDuration = 1.0f / 240.0f;
     rec.startLevel = 3;
+    rec.screenSize = Vector2{540, 960};
     InputGroup press;
     press.frame = 4;
     press.ops.push_back({InputOp::Kind::PRESS, "Next level", {}, Key::None, false});
@@ -47,6 +48,8 @@ TEST(Recording, TextKeepsEveryValueExactly) {
     EXPECT_EQ(r.seed, rec.seed);
     EXPECT_EQ(r.frameDuration, rec.frameDuration);
     EXPECT_EQ(r.startLevel, 3);
+    ASSERT_TRUE(r.screenSize);
+    EXPECT_EQ(*r.screenSize, (Vector2{540, 960}));
     EXPECT_EQ(r.frames, 11u);
     EXPECT_EQ(r.stoppedBy, "won");
     EXPECT_EQ(r.stateHash, "feed");
@@ -62,6 +65,17 @@ TEST(Recording, TextKeepsEveryValueExactly) {
     EXPECT_EQ(r.groups[2].ops[0].screen, up.ops[0].screen);
     // Written again, it is the same text.
     EXPECT_EQ(r.ToText(), rec.ToText());
+
+    // Without a window's screen the header has none; a screen that is no size is refused.
+    rec.screenSize.reset();
+    EXPECT_EQ(rec.ToText().find("\"screen\""), std::string::npos);
+    std::string text = rec.ToText();
+    text.insert(text.find("\"level\""), "\"screen\":[0,960],");
+    RecordingParse bad = ParseRecording(text);
+    ASSERT_FALSE(bad.errors.empty());
+    EXPECT_EQ(bad.errors[0].line, 1);
+    EXPECT_NE(bad.errors[0].message.find("\"screen\" must be the pointer's screen size"), std::string::npos)
+        << bad.errors[0].message;
 }
 
 struct BadRecording {
