@@ -24,6 +24,7 @@ add_library(yf_app STATIC
   apps/sim/Script.cpp
   apps/sim/SimOutput.cpp
   apps/sim/SimRunner.cpp
+  apps/sim/StateHash.cpp
   apps/sim/StopCondition.cpp
 )
 target_include_directories(yf_app PUBLIC apps)

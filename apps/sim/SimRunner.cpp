@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "sim/Hash.h"
+#include "sim/StateHash.h"
 #include "sim/QuotedText.h"
 #include "sim/SimOutput.h"
 #include "core/Button.h"
@@ -427,21 +428,6 @@ void SimRunner::TraceFrame(uint64_t frame, double time, const GameSnapshot& game
     *trace_ << JsonLine(j) << '\n';
 }
 
-void SimRunner::HashFrame() {
-    Hash64 h;
-    h.U64(stateHash_);
-    h.Double(engine_.time());
-    for (const GameObject* object : engine_.scene().ObjectsInOrder()) {
-        const GameObject& o = *object;
-        const Transform& t = o.transform();
-        // Names and scene order, not handles: serials count on across the engines of a process.
-        h.Text(o.name());
-        h.U64(o.activeSelf());
-        Vector3 p = t.localPosition(), s = t.localScale();
-        Quaternion q = t.localRotation();
-        for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z}) h.Float(f);
-    }
-    stateHash_ = h.value();
-}
+void SimRunner::HashFrame() { stateHash_ = frameHash_.Frame(stateHash_, engine_.time(), engine_.scene()); }
 
 }  // namespace yf::app

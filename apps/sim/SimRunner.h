@@ -13,6 +13,7 @@
 #include "sim/InputFeed.h"
 #include "sim/LevelView.h"
 #include "sim/Script.h"
+#include "sim/StateHash.h"
 #include "sim/StopCondition.h"
 #include "platform/engine/Analytics.h"
 #include "platform/input/Key.h"
@@ -165,6 +166,7 @@ private:
     bool quit_ = false;
     std::string lastFrameLine_;
     uint64_t stateHash_ = 0;
+    StateHash frameHash_;
     double limit_ = kDefaultSeconds;
     std::string stoppedBy_;
     bool ended_ = false;

@@ -30,7 +30,21 @@ public:
     const Transform& transform() const { return transform_; }
 
     const std::string& name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    void SetName(std::string name) {
+        name_ = std::move(name);
+        nameHashed_ = false;
+    }
+    // A 64-bit hash of the name (FNV-1a over its bytes), worked out once per name: the simulator's
+    // state hash reads it every frame.
+    uint64_t nameHash() const {
+        if (!nameHashed_) {
+            uint64_t h = 0xcbf29ce484222325ull;
+            for (unsigned char ch : name_) h = (h ^ ch) * 0x100000001b3ull;
+            nameHash_ = h;
+            nameHashed_ = true;
+        }
+        return nameHash_;
+    }
     const std::string& tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
@@ -118,6 +132,8 @@ private:
     Scene* scene_;
     ObjectHandle handle_;
     std::string name_;
+    mutable uint64_t nameHash_ = 0;
+    mutable bool nameHashed_ = false;
     std::string tag_ = "Untagged";
     bool active_ = true;
     int layer_ = 0;
