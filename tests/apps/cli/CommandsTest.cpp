@@ -411,5 +411,16 @@ TEST(Commands, SwipeNamesResolveInTheCurrentLevelFirstAndByPath) {
     EXPECT_EQ(done, (std::vector<bool>{false, true, true, true}));
 }
 
+// A level the autoplayer did not win fails the check, and its row is still in the table. Frames of
+// a whole second are too coarse for the yard's tanks to be swiped in time.
+TEST(Commands, LevelsExitsOneForALevelNotWon) {
+    Invocation won = Yardfront({"levels", "--content", Fixture("sim_yard"), "--dt", "0.016666668", "--quiet"});
+    EXPECT_EQ(won.status, kExitOk) << won.err;
+    Invocation lost = Yardfront({"levels", "--content", Fixture("sim_yard"), "--dt", "1", "--quiet"});
+    EXPECT_EQ(lost.status, kExitFailed) << lost.err;
+    EXPECT_EQ(nlohmann::json::parse(lost.out)["levels"][0]["won"], false);
+    EXPECT_NE(lost.err.find("yardfront levels: the autoplayer did not win level 0"), std::string::npos) << lost.err;
+}
+
 }  // namespace
 }  // namespace yf::app
