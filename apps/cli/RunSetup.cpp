@@ -92,6 +92,17 @@ bool SameFile(const std::string& a, const std::string& b) {
     return !ra.empty() && ra == rb;
 }
 
+// Whether `path` is inside the folder `dir`, after resolving links.
+bool InsideFolder(const std::string& path, const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    const fs::path d = fs::weakly_canonical(fs::absolute(dir, ec), ec);
+    if (p.empty() || d.empty()) return false;
+    auto [end, rest] = std::mismatch(d.begin(), d.end(), p.begin(), p.end());
+    return end == d.end() && rest != p.end();
+}
+
 }  // namespace
 
 void CheckOutputs(const RunSetup& setup) {
@@ -110,6 +121,10 @@ void CheckOutputs(const RunSetup& setup) {
     for (size_t i = 0; i < outputs.size(); ++i) {
         const auto& [flag, path] = outputs[i];
         if (path == "-") continue;
+        // The content is read file by file: a file written into its folder would become part of it.
+        if (!setup.contentDir.empty() && InsideFolder(path, setup.contentDir))
+            throw UsageError(flag + " " + path + " is inside the content folder " + setup.contentDir +
+                             " that --content reads");
         for (const auto& [inFlag, inPath] : setup.inputFiles)
             if (inPath != "-" && SameFile(path, inPath))
                 throw UsageError(flag + " " + path + " is the file that " + inFlag + " reads (" + inPath +

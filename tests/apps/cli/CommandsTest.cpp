@@ -274,6 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadOutput{{"--record", "@r.rec", "--trace", "@r.rec"}, "are the same file"},
         BadOutput{{"--trace", "@t.jsonl", "--analytics", "@t.jsonl"}, "are the same file"},
         BadOutput{{"--trace", "-", "--record", "-"}, "both name standard output"},
+        BadOutput{{"--trace", Fixture("sim_menu") + "/scenes/../trace.jsonl"}, "is inside the content folder"},
         BadOutput{{"--store", "-"}, "--store: '-' cannot be standard output"},
         BadOutput{{"--store", "@missing/store.sqlite"}, "--store: there is no folder"},
         BadOutput{{"--trace", "@missing/t.jsonl"}, "--trace: cannot write"},
