@@ -53,6 +53,8 @@ nlohmann::ordered_json SummaryJson(const SimResult& result) {
     nlohmann::ordered_json reports = nlohmann::ordered_json::array();
     for (const Analytics::Report& r : result.reports) reports.push_back(ReportJson(r));
     j["reports"] = std::move(reports);
+    // Only a run whose script failed has the key, so a passing run's summary reads as before.
+    if (!result.failedLines.empty()) j["failedLines"] = result.failedLines;
     for (auto it = result.extra.begin(); it != result.extra.end(); ++it) j[it.key()] = it.value();
     return j;
 }

@@ -403,6 +403,7 @@ TEST(Commands, SwipeNamesResolveInTheCurrentLevelFirstAndByPath) {
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("the script failed at line 2 of <stdin>"), std::string::npos) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["failedLines"], nlohmann::json::parse("[2]"));
     std::istringstream lines(ReadFile(dir / "t.jsonl"));
     std::vector<bool> done;
     for (std::string line; std::getline(lines, line);) {
