@@ -69,8 +69,10 @@ void SoakPlayer::Lose(SimRunner& runner, const GameSnapshot& game) {
     }
     if (game.gameStatus == GameStatus::FAIL && game.panel == "failPanel") {
         press_ = ButtonFor(runner, "RestartLevelButton");
+        pressRestarts_ = true;
     } else if (game.gameStatus == GameStatus::MENU && game.panel == "menuPanel") {
         press_ = ButtonFor(runner, "StartGameButton");
+        pressRestarts_ = false;
     } else if (game.gameStatus == GameStatus::PLAY && level.levelObject != lostLevel_ && restartsDone_ > 0) {
         // The restarted level plays: the autoplayer wins it, and this level counts as lost.
         losing_ = false;
@@ -96,7 +98,7 @@ void SoakPlayer::InputPhase(SimRunner& runner) {
         fields["press"] = label;
         bool done = false;
         runner.Act(fields, [&] { return done = runner.feed().Press(label); });
-        if (done && label == ButtonFor(runner, "RestartLevelButton").value_or("")) ++restartsDone_;
+        if (done && pressRestarts_) ++restartsDone_;
     }
     if (!losing_) player_.InputPhase(runner);
 }

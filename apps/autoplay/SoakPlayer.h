@@ -52,7 +52,9 @@ private:
     ObjectHandle lostLevel_;
     double losingSince_ = 0;
     double secondsPerLevel_ = 0;
+    // The button to press in the next input phase, and whether it is the restart.
     std::optional<std::string> press_;
+    bool pressRestarts_ = false;
     std::optional<std::string> finished_;
     int restartsDone_ = 0;
     int wins_ = 0;
