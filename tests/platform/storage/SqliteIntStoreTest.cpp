@@ -67,6 +67,31 @@ TEST_F(SqliteIntStoreTest, ValuesAreKeptAcrossReopening) {
     EXPECT_TRUE(reports.empty()) << reports.front();
 }
 
+// Another program's database is refused and left byte for byte as it was, also when it happens to
+// have a table of the store's name beside its own; the store's own file is no such thing.
+TEST_F(SqliteIntStoreTest, ADatabaseWithOtherTablesIsRefusedAndLeftAlone) {
+    fs::create_directories(file.parent_path());
+    Exec(file, "CREATE TABLE contacts (name TEXT); CREATE TABLE ints (key TEXT PRIMARY KEY NOT NULL, value INTEGER "
+               "NOT NULL); INSERT INTO ints VALUES ('LevelIndex', 4);");
+    const std::string before = ReadAll(file);
+    {
+        auto store = Open(file);
+        ASSERT_TRUE(store->refused().has_value());
+        EXPECT_NE(store->refused()->find("is not a Yardfront store: it holds table 'contacts'"), std::string::npos)
+            << *store->refused();
+        EXPECT_FALSE(store->persistent());
+        store->SetInt("LevelIndex", 2);
+        EXPECT_EQ(store->GetInt("LevelIndex"), 2);
+    }
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_FALSE(fs::exists(file.string() + ".corrupt-1"));
+    ASSERT_EQ(reports.size(), 1u);
+
+    fs::remove(file);
+    { Open(file)->SetInt("LevelIndex", 1); }
+    EXPECT_FALSE(Open(file)->refused());
+}
+
 TEST_F(SqliteIntStoreTest, ADamagedFileIsMovedAsideOnceAndReplacedByAnEmptyStore) {
     struct Case {
         const char* name;
