@@ -53,6 +53,9 @@ void LevelController::CheckContent(ContentCheck& check) const {
             check.Invalid("levels", i, level + " has no SpawnController: no enemy would ever come");
         else if (!root->GetComponentInChildren<LevelEndController>(true))
             check.Invalid("levels", i, level + " has no LevelEndController: the enemy could never win it");
+        else if (root->GetComponentInChildren<LevelController>(true))
+            // Each clone would start a sequence of its own and clone more levels, without end.
+            check.Invalid("levels", i, level + " holds a LevelController: levels would clone levels without end");
     }
 }
 

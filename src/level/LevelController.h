@@ -22,7 +22,8 @@ public:
     void Reflect(Reflector& r) override;
     void Start() override;
     // Each level template must be one the game can play to its end: a Level on its root, a
-    // SpawnController that sends the enemy and a LevelEndController where the enemy wins.
+    // SpawnController that sends the enemy and a LevelEndController where the enemy wins, and no
+    // LevelController of its own.
     void CheckContent(ContentCheck& check) const override;
 
     void StartLevel();

@@ -121,6 +121,15 @@ const std::vector<BadCase> kCases = {
          EditJson(f, "templates/Level3.json", [](Json& d) { DropComponent(d["root"], "LevelEndController"); });
      },
      {R"(content/scenes/Main.json: /objects/.*/levels/2: level template "Level3" has no LevelEndController: the enemy could never win it)"}},
+    {"LevelHoldingASequence",
+     [](Files& f) {
+         EditJson(f, "templates/Level4.json", [](Json& d) {
+             d["root"]["children"].push_back(
+                 {{"name", "Inner"}, {"components", {{{"type", "LevelController"}, {"levels", {"Level4"}}}}}});
+         });
+     },
+     {R"(content/templates/Level4.json: /root/children/\d+/components/0/levels/0: level template "Level4" holds a LevelController: levels would clone levels without end)",
+      R"(content/scenes/Main.json: /objects/.*/levels/3: level template "Level4" holds a LevelController: levels would clone levels without end)"}},
     {"MenuWithoutStart",
      [](Files& f) {
          std::string& s = f["scenes/Main.json"];
