@@ -38,6 +38,8 @@ ImU32 Darker(ImU32 c, float f) {
 struct PanelItems {
     std::vector<std::string> texts;
     std::vector<std::string> buttons;
+    // Everything in scene order: true for a button (the next of `buttons`), false for a text.
+    std::vector<bool> order;
 };
 
 // The panel's Texts and interactable Buttons, depth first in scene order.
@@ -49,8 +51,11 @@ void Gather(const GameObject& o, int levelNumber, PanelItems& items) {
             std::string s = t->text;
             if (t->binding == "levelNumber") s += (s.empty() ? "" : " ") + std::to_string(levelNumber);
             items.texts.push_back(s);
+            items.order.push_back(false);
         } else if (const auto* b = dynamic_cast<const Button*>(c.get())) {
-            if (b->interactable()) items.buttons.push_back(b->label);
+            if (!b->interactable()) continue;
+            items.buttons.push_back(b->label);
+            items.order.push_back(true);
         }
     }
     const Transform& t = o.transform();
@@ -140,13 +145,29 @@ void PanelOverlay::Release(Vector2 at) {
 void PanelOverlay::DrawText(const std::string& text, Vector2 centre, float size, ImU32 colour, float wrap) {
     ImFont* font = window_.panelFont() ? window_.panelFont() : ImGui::GetFont();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
-    ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, wrap, text.c_str());
-    ImVec2 pos(centre.x - extent.x / 2, centre.y - extent.y / 2);
+    // Wrapped lines, each centred on its own.
+    std::vector<std::pair<const char*, const char*>> lines;
+    const char* begin = text.c_str();
+    const char* end = begin + text.size();
+    while (begin < end) {
+        const char* stop = wrap > 0 ? font->CalcWordWrapPositionA(size / font->FontSize, begin, end, wrap) : end;
+        if (stop == begin) stop = begin + 1;
+        lines.emplace_back(begin, stop);
+        begin = stop;
+        while (begin < end && (*begin == ' ' || *begin == '\n')) ++begin;
+    }
+    const float lineHeight = size * 1.1f;
+    float y = centre.y - lineHeight * static_cast<float>(lines.size()) / 2;
     // A soft dark outline keeps white text readable over the bright yard.
     const float o = std::max(1.5f, size * 0.06f);
-    for (ImVec2 d : {ImVec2(-o, 0), ImVec2(o, 0), ImVec2(0, -o), ImVec2(0, o), ImVec2(o, o)})
-        dl->AddText(font, size, ImVec2(pos.x + d.x, pos.y + d.y), kInk, text.c_str(), nullptr, wrap);
-    dl->AddText(font, size, pos, colour, text.c_str(), nullptr, wrap);
+    for (const auto& [from, to] : lines) {
+        ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, from, to);
+        ImVec2 pos(centre.x - extent.x / 2, y + (lineHeight - extent.y) / 2);
+        for (ImVec2 d : {ImVec2(-o, 0), ImVec2(o, 0), ImVec2(0, -o), ImVec2(0, o), ImVec2(o, o)})
+            dl->AddText(font, size, ImVec2(pos.x + d.x, pos.y + d.y), kInk, from, to);
+        dl->AddText(font, size, pos, colour, from, to);
+        y += lineHeight;
+    }
 }
 
 void PanelOverlay::DrawButton(const Target& t, float unit, ImU32 colour) {
@@ -196,23 +217,31 @@ void PanelOverlay::DrawPanel(const Rect& area, float unit) {
         return;
     }
 
-    // A panel with buttons fills the screen: a soft veil, the title high up, the other texts
-    // under it, the buttons stacked in the lower third.
+    // A panel with buttons fills the screen: a soft veil, then its items from high up in scene
+    // order, the first text as the title; the first button starts no higher than the lower third,
+    // where a thumb reaches.
     dl->AddRectFilledMultiColor(ImVec2(area.x0, area.y0), ImVec2(area.x1, area.y1), IM_COL32(20, 50, 110, 40),
                                 IM_COL32(20, 50, 110, 40), IM_COL32(10, 20, 60, 150), IM_COL32(10, 20, 60, 150));
-    float y = area.y0 + h * 0.2f;
-    for (size_t i = 0; i < items.texts.size(); ++i) {
-        float size = (i == 0 ? 68 : 28) * unit;
-        DrawText(items.texts[i], {cx, y}, size, i == 0 ? IM_COL32(255, 236, 90, 255) : kWhite, i == 0 ? 0 : w * 0.85f);
-        y += (i == 0 ? 80 : 44) * unit;
-    }
     const float bw = 320 * unit, bh = 88 * unit, gap = 26 * unit;
-    float by = area.y0 + h * 0.66f;
-    for (size_t i = 0; i < items.buttons.size(); ++i) {
-        Target t{items.buttons[i], {cx - bw / 2, by, cx + bw / 2, by + bh}, Target::Kind::GAME};
+    float y = area.y0 + h * 0.2f;
+    bool buttonsBegun = false;
+    size_t text = 0, button = 0;
+    for (bool isButton : items.order) {
+        if (!isButton) {
+            const bool title = text == 0;
+            const float size = (title ? 68 : 28) * unit;
+            DrawText(items.texts[text], {cx, y}, size, title ? IM_COL32(255, 236, 90, 255) : kWhite, title ? 0 : w * 0.85f);
+            y += (title ? 80 : 44) * unit;
+            ++text;
+            continue;
+        }
+        if (!buttonsBegun) y = std::max(y, area.y0 + h * 0.66f);
+        buttonsBegun = true;
+        Target t{items.buttons[button], {cx - bw / 2, y, cx + bw / 2, y + bh}, Target::Kind::GAME};
         targets_.push_back(t);
-        DrawButton(t, unit, kButtonColours[i % 3]);
-        by += bh + gap;
+        DrawButton(t, unit, kButtonColours[button % 3]);
+        y += bh + gap;
+        ++button;
     }
 }
 
