@@ -424,5 +424,16 @@ TEST(Commands, LevelsExitsOneForALevelNotWon) {
     EXPECT_NE(lost.err.find("yardfront levels: the autoplayer did not win level 0"), std::string::npos) << lost.err;
 }
 
+// The simulator doc's first script on the shipped content, stopped by the very condition it waits
+// for: the run did what it was asked, with no warning about the wait.
+TEST(Commands, UntilWonStopsOnTheScriptsOwnWaitWithoutAWarning) {
+    Invocation r = Yardfront({"sim", "--script", "-", "--until", "won:1", "--dt", "0.016666668"},
+                             "0.2 press Start\n0.3 wait status:PLAY\n0.3 swipe Tank_2 -0.1 0\n1.2 swipe Tank_3 0 -0.1\n"
+                             "1.2 wait won:1\n1.2 wait 1\n1.2 quit\n");
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(nlohmann::json::parse(r.out)["stoppedBy"], "until");
+}
+
 }  // namespace
 }  // namespace yf::app
