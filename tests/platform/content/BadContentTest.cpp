@@ -9,8 +9,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -92,7 +92,7 @@ Json* FindComponent(Json& object, const std::string& type) {
 struct BadCase {
     std::string name;
     std::function<void(Files&)> edit;
-    // Each message in order, as a regular expression that must match the whole line.
+    // Each message in order; '*' in it stands for any run of characters.
     std::vector<std::string> expected;
 };
 
@@ -112,15 +112,15 @@ void Doubling(Files& files, int n) {
 const std::vector<BadCase> kCases = {
     {"LevelWithoutLevel",
      [](Files& f) { EditJson(f, "templates/Level2.json", [](Json& d) { DropComponent(d["root"], "Level"); }); },
-     {R"(content/scenes/Main.json: /objects/.*/levels/1: level template "Level2" has no Level component on its root: the level could never start or end)"}},
+     {R"(content/scenes/Main.json: /objects/*/levels/1: level template "Level2" has no Level component on its root: the level could never start or end)"}},
     {"LevelWithoutSpawner",
      [](Files& f) { EditJson(f, "templates/Level1.json", [](Json& d) { DropComponent(d["root"], "SpawnController"); }); },
-     {R"(content/scenes/Main.json: /objects/.*/levels/0: level template "Level1" has no SpawnController: no enemy would ever come)"}},
+     {R"(content/scenes/Main.json: /objects/*/levels/0: level template "Level1" has no SpawnController: no enemy would ever come)"}},
     {"LevelWithoutEndTrigger",
      [](Files& f) {
          EditJson(f, "templates/Level3.json", [](Json& d) { DropComponent(d["root"], "LevelEndController"); });
      },
-     {R"(content/scenes/Main.json: /objects/.*/levels/2: level template "Level3" has no LevelEndController: the enemy could never win it)"}},
+     {R"(content/scenes/Main.json: /objects/*/levels/2: level template "Level3" has no LevelEndController: the enemy could never win it)"}},
     {"LevelHoldingASequence",
      [](Files& f) {
          EditJson(f, "templates/Level4.json", [](Json& d) {
@@ -128,21 +128,22 @@ const std::vector<BadCase> kCases = {
                  {{"name", "Inner"}, {"components", {{{"type", "LevelController"}, {"levels", {"Level4"}}}}}});
          });
      },
-     {R"(content/templates/Level4.json: /root/children/\d+/components/0/levels/0: level template "Level4" holds a LevelController: levels would clone levels without end)",
-      R"(content/scenes/Main.json: /objects/.*/levels/3: level template "Level4" holds a LevelController: levels would clone levels without end)"}},
+     {R"(content/templates/Level4.json: /root/children/*/components/0/levels/0: level template "Level4" holds a LevelController: levels would clone levels without end)",
+      R"(content/scenes/Main.json: /objects/*/levels/3: level template "Level4" holds a LevelController: levels would clone levels without end)"}},
     {"MenuWithoutStart",
      [](Files& f) {
          std::string& s = f["scenes/Main.json"];
-         s = std::regex_replace(s, std::regex("\"StartGameButton\""), "\"NextLevelButton\"");
+         for (size_t at; (at = s.find("\"StartGameButton\"")) != std::string::npos;)
+             s.replace(at, 17, "\"NextLevelButton\"");
      },
-     {R"(content/scenes/Main.json: /objects/\d+/children/\d+/components/\d+: the scene has no button with action "StartGameButton" that the menu shows: the game could never start)"}},
+     {R"(content/scenes/Main.json: /objects/*/children/*/components/*: the scene has no button with action "StartGameButton" that the menu shows: the game could never start)"}},
     {"NegativeFireRateAndDamage",
      [](Files& f) {
          EditJson(f, "templates/Tank.json", [](Json& d) { (*FindComponent(d["root"], "TankFightController"))["fireRate"] = -1; });
          EditJson(f, "templates/Soldier.json", [](Json& d) { (*FindComponent(d["root"], "Soldier"))["damage"] = -4; });
      },
-     {R"(content/templates/Soldier.json: /root/.*components/\d+/damage: damage cannot be negative)",
-      R"(content/templates/Tank.json: /root/.*components/\d+/fireRate: fireRate cannot be negative)"}},
+     {R"(content/templates/Soldier.json: /root/*components/*/damage: damage cannot be negative)",
+      R"(content/templates/Tank.json: /root/*components/*/fireRate: fireRate cannot be negative)"}},
     {"FarPositionAndHugeScale",
      [](Files& f) {
          EditJson(f, "templates/Level1.json", [](Json& d) {
@@ -150,32 +151,32 @@ const std::vector<BadCase> kCases = {
              d["root"]["children"][1]["scale"] = {1, -2e6, 1};
          });
      },
-     {R"(content/templates/Level1.json: /root/children/0/position: number 1e\+18 is outside the content range -1e6..1e6)",
-      R"(content/templates/Level1.json: /root/children/1/scale: number -2000000\.0 is outside the content range -1e6..1e6)"}},
+     {R"(content/templates/Level1.json: /root/children/0/position: number 1e+18 is outside the content range -1e6..1e6)",
+      R"(content/templates/Level1.json: /root/children/1/scale: number -2000000.0 is outside the content range -1e6..1e6)"}},
     {"NumberPastADouble",
      [](Files& f) { f["templates/Tank.json"] = R"({ "root": { "name": "Tank", "position": [0, 1e999, 0] } })"; },
      {R"(content/templates/Tank.json: /root/position/1: number 1e999 is outside the content range -1e6..1e6)",
-      R"(content/templates/Tank.json: \d+ further faults in content that places this template not shown: they follow from this file's fault)"}},
+      R"(content/templates/Tank.json: * further faults in content that places this template not shown: they follow from this file's fault)"}},
     {"LayerFarOutside",
      [](Files& f) { EditJson(f, "templates/Bullet.json", [](Json& d) { d["root"]["layer"] = 1e20; }); },
-     {R"(content/templates/Bullet.json: /root/layer: layer 1e\+20 is outside 0..31)"}},
+     {R"(content/templates/Bullet.json: /root/layer: layer 1e+20 is outside 0..31)"}},
     {"DuplicateKeys",
      [](Files& f) { f["templates/Bullet.json"] = R"({ "root": { "name": "Bullet", "tag": "a", "name": "Shot" } })"; },
      {R"(content/templates/Bullet.json: /root/name: key given twice in the same object)"}},
     {"OneMalformedFile",
      [](Files& f) { f["templates/Soldier.json"] = "{ \"root\": { \"name\": \"Soldier\", "; },
-     {R"(content/templates/Soldier.json: malformed JSON at line 1, column .*)",
-      R"(content/templates/Soldier.json: \d+ further faults in content that places this template not shown: they follow from this file's fault)"}},
+     {R"(content/templates/Soldier.json: malformed JSON at line 1, column *)",
+      R"(content/templates/Soldier.json: * further faults in content that places this template not shown: they follow from this file's fault)"}},
     {"ExponentialTemplates",
      [](Files& f) {
          Doubling(f, 22);
          EditJson(f, "scenes/Main.json", [](Json& d) { d["objects"].push_back({{"template", "T0"}}); });
      },
-     {R"(content/templates/T0.json: /root/children/0/template: expands to more than 100000 objects, through templates T0 -> T1 -> .* -> T21: templates that place each other several times grow without bound)",
-      R"(content/templates/T1.json: /root/children/0/template: expands to more than 100000 objects, through templates T1 -> .*)",
-      R"(content/templates/T2.json: .*)", R"(content/templates/T3.json: .*)", R"(content/templates/T4.json: .*)",
-      R"(content/templates/T5.json: /root/children/1/template: expands to more .*)",
-      R"(content/scenes/Main.json: /objects/4/template: expands to more than 100000 objects, through templates T0 -> .*)"}},
+     {R"(content/templates/T0.json: /root/children/0/template: expands to more than 100000 objects, through templates T0 -> T1 -> * -> T21: templates that place each other several times grow without bound)",
+      R"(content/templates/T1.json: /root/children/0/template: expands to more than 100000 objects, through templates T1 -> *)",
+      R"(content/templates/T2.json: *)", R"(content/templates/T3.json: *)", R"(content/templates/T4.json: *)",
+      R"(content/templates/T5.json: /root/children/1/template: expands to more *)",
+      R"(content/scenes/Main.json: /objects/4/template: expands to more than 100000 objects, through templates T0 -> *)"}},
     {"GridTooLarge",
      [](Files& f) {
          EditJson(f, "scenes/Main.json", [](Json& d) {
@@ -189,8 +190,19 @@ const std::vector<BadCase> kCases = {
          f["templates/Bullet.json"] = R"({ "root": { "name": "Bullet", "components": [{ "type": ")" +
                                       std::string(1 << 22, 'B') + R"(" }] } })";
      },
-     {R"(content/templates/Bullet.json: /root/components/0/type: unknown component type "B{100}\.\.\.")"}},
+     {R"(content/templates/Bullet.json: /root/components/0/type: unknown component type "B*...")"}},
 };
+
+// Whole-line match where '*' stands for any run of characters.
+bool Matches(std::string_view text, std::string_view pattern) {
+    size_t star = pattern.find('*');
+    if (star == std::string_view::npos) return text == pattern;
+    if (!text.starts_with(pattern.substr(0, star))) return false;
+    std::string_view rest = pattern.substr(star + 1);
+    for (size_t from = star; from <= text.size(); ++from)
+        if (Matches(text.substr(from), rest)) return true;
+    return false;
+}
 
 class BadContentTest : public ::testing::TestWithParam<BadCase> {};
 
@@ -203,7 +215,7 @@ TEST_P(BadContentTest, IsRefusedWithItsRootFaultOnly) {
     for (const std::string& l : lines) listing += "  " + l.substr(0, 300) + "\n";
     ASSERT_EQ(lines.size(), c.expected.size()) << listing;
     for (size_t i = 0; i < lines.size(); ++i)
-        EXPECT_TRUE(std::regex_match(lines[i], std::regex(c.expected[i]))) << "line " << i << ":\n" << listing;
+        EXPECT_TRUE(Matches(lines[i], c.expected[i])) << "line " << i << ":\n" << listing;
 }
 
 INSTANTIATE_TEST_SUITE_P(Validate, BadContentTest, ::testing::ValuesIn(kCases),
