@@ -45,6 +45,18 @@ struct BodyProxy {
     Quaternion writtenRotation;
 };
 
+// A collider's own settings that its geometry is made from, to notice when they change.
+struct ColliderSettings {
+    Vector3 center;
+    Vector3 size;  // box
+    float radius = 0;
+    float height = 0;
+    int direction = 0;
+
+    // Bit for bit, so that a changed sign of zero or a NaN counts as a change too.
+    bool Same(const ColliderSettings& o) const;
+};
+
 struct ColliderProxy {
     enum class Role { None, Fixed, Part };
 
@@ -59,6 +71,15 @@ struct ColliderProxy {
     BodyProxy* body = nullptr;
     Role role = Role::None;
     ColliderGeometry geom;
+    // What `geom` was made from: the object's pose version and the settings; while both are the
+    // same, making it again would give the same bits.
+    bool geomMade = false;
+    uint32_t geomPoseVersion = 0;
+    ColliderSettings geomSettings;
+    // The pose version and the sync's body count when `body` was looked up.
+    bool bodyFound = false;
+    uint32_t bodyPoseVersion = 0;
+    uint64_t bodyEpoch = 0;
     Aabb bounds;
     btDbvtNode* leaf = nullptr;
     std::unique_ptr<btConvexShape> shape;

@@ -4,12 +4,16 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <bit>
 
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/DynamicsBridge.h"
 #include "platform/physics/PhysicsProxies.h"
 #include "platform/physics/QueryTree.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/scene/GameObject.h"
 
 namespace yf {
@@ -18,6 +22,39 @@ BodyProxy::BodyProxy() = default;
 BodyProxy::~BodyProxy() = default;
 ColliderProxy::ColliderProxy() = default;
 ColliderProxy::~ColliderProxy() = default;
+
+namespace {
+
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameBits(Vector3 a, Vector3 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+
+ColliderSettings SettingsOf(const Collider& c) {
+    ColliderSettings s;
+    s.center = c.center;
+    switch (c.shape()) {
+        case Collider::Shape::Box:
+            s.size = static_cast<const BoxCollider&>(c).size;
+            break;
+        case Collider::Shape::Sphere:
+            s.radius = static_cast<const SphereCollider&>(c).radius;
+            break;
+        case Collider::Shape::Capsule: {
+            const auto& cap = static_cast<const CapsuleCollider&>(c);
+            s.radius = cap.radius;
+            s.height = cap.height;
+            s.direction = cap.direction;
+            break;
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+bool ColliderSettings::Same(const ColliderSettings& o) const {
+    return SameBits(center, o.center) && SameBits(size, o.size) && SameBits(radius, o.radius) &&
+           SameBits(height, o.height) && direction == o.direction;
+}
 
 ProxySync::ProxySync(PhysicsWorld& world, QueryTree& tree, DynamicsBridge& bridge)
     : world_(&world), tree_(&tree), bridge_(&bridge) {}
@@ -65,6 +102,12 @@ BodyProxy* ProxySync::FindBody(const GameObject& o, bool& active) const {
     return found;
 }
 
+bool ProxySync::ActiveChain(const GameObject& o) {
+    for (const Transform* t = &o.transform(); t; t = t->parent())
+        if (!t->gameObject().activeSelf()) return false;
+    return true;
+}
+
 // Reads the collider's switches, body, settings and pose, and updates the query tree, its
 // obstacle in Bullet and, through the dirty flag, the compound of the body it is part of.
 void ProxySync::Refresh(ColliderProxy& p) {
@@ -72,20 +115,44 @@ void ProxySync::Refresh(ColliderProxy& p) {
     Collider& c = *p.collider;
     BodyProxy* oldBody = p.body;
     Role oldRole = p.role;
+    // Reading the pose refreshes the object's cached world values, so that its pose version moves
+    // with the next change of the object or of an ancestor.
+    const Transform& t = p.object->transform();
+    Vector3 position = t.position();
+    Quaternion rotation = t.rotation();
+    Vector3 scale = t.lossyScale();
+    const uint32_t poseVersion = t.poseVersion();
+    // The body hangs on the parent chain and on the registered bodies alone.
     bool active;
-    p.body = FindBody(*p.object, active);
+    if (p.bodyFound && p.bodyPoseVersion == poseVersion && p.bodyEpoch == bodyEpoch_) {
+        active = ActiveChain(*p.object);
+    } else {
+        p.body = FindBody(*p.object, active);
+        p.bodyFound = true;
+        p.bodyPoseVersion = poseVersion;
+        p.bodyEpoch = bodyEpoch_;
+    }
     p.live = active && c.enabled();
     p.trigger = c.isTrigger;
     bool moved = false;
     ColliderGeometry g;
+    ColliderSettings settings;
     if (p.live) {
-        g = MakeGeometry(c);
+        settings = SettingsOf(c);
+        // Unchanged pose and settings: the geometry kept is what making it again would give.
+        if (p.geomMade && p.geomPoseVersion == poseVersion && p.geomSettings.Same(settings))
+            g = p.geom;
+        else
+            g = MakeGeometry(c, position, rotation, scale);
         p.live = InPhysicsRange(g);
     }
     if (p.live) {
         bool reshaped = !p.shape || !g.SameShape(p.geom);
         moved = reshaped || !g.SamePose(p.geom) || !p.leaf;
         p.geom = g;
+        p.geomMade = true;
+        p.geomPoseVersion = poseVersion;
+        p.geomSettings = settings;
         if (moved) p.bounds = BoundsOf(g);
         if (reshaped) {
             // A compound must never hold a shape that has gone.
@@ -203,6 +270,7 @@ void ProxySync::Add(Rigidbody& body) {
     body.world_ = world_;
     body.proxy_ = proxy.get();
     bodyByObject_.try_emplace(proxy->object, proxy.get());
+    ++bodyEpoch_;
     bodies_.push_back(std::move(proxy));
 }
 
@@ -224,6 +292,7 @@ void ProxySync::Remove(Rigidbody& body) {
                 break;
             }
     }
+    ++bodyEpoch_;
     b->body = nullptr;
     b->rb.reset();
     b->compound.reset();

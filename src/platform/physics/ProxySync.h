@@ -50,6 +50,7 @@ public:
 
 private:
     BodyProxy* FindBody(const GameObject& o, bool& active) const;
+    static bool ActiveChain(const GameObject& o);
     void Refresh(ColliderProxy& p);
     void Compact();
 
@@ -60,6 +61,8 @@ private:
     std::vector<std::unique_ptr<BodyProxy>> bodies_;
     std::unordered_map<const GameObject*, BodyProxy*> bodyByObject_;
     uint64_t nextId_ = 1;
+    // Counts bodies added and removed, after which every collider looks its body up again.
+    uint64_t bodyEpoch_ = 0;
     // Registered since the last sync; read before the next query or step, so that settings filled
     // in right after AddComponent count.
     std::vector<ColliderProxy*> fresh_;

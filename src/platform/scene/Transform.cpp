@@ -12,6 +12,7 @@ ObjectHandle Transform::handle() const { return owner_->handle(); }
 void Transform::MarkStale() {
     if (stale_) return;
     stale_ = true;
+    ++poseVersion_;
     for (GameObject* c : children_) c->transform_.MarkStale();
 }
 

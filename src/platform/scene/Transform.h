@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -56,6 +57,9 @@ public:
         return worldScale_;
     }
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    // Counts the times the world values went stale: when it has not moved since a read of
+    // position(), rotation() or lossyScale(), the world pose and the parent chain are the same.
+    uint32_t poseVersion() const { return poseVersion_; }
     void SetPosition(Vector3 p);
     void SetRotation(Quaternion q);
     void SetPositionAndRotation(Vector3 p, Quaternion q) { SetPosition(p); SetRotation(q); }
@@ -100,6 +104,7 @@ private:
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::one();
     mutable bool stale_ = true;
+    uint32_t poseVersion_ = 0;
 };
 
 }  // namespace yf

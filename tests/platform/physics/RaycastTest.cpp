@@ -126,6 +126,54 @@ TEST_F(RaycastTest, SeesPosesAsOfTheLastStep) {
     EXPECT_FLOAT_EQ(hit.distance, 9.5f);
 }
 
+// The sync keeps a collider's geometry while its pose and settings stand still: each change of
+// its own settings, of an ancestor's pose, of its body or of its activity must still arrive.
+TEST_F(RaycastTest, SeesEveryChangeOfAStandingColliderAtTheNextSync) {
+    GameObject& base = ctx.Make("Base");
+    GameObject& box = Box("Box", {0, 0, 10}, Vector3::one(), false, &base);
+    auto& collider = *box.GetComponent<BoxCollider>();
+    RaycastHit hit;
+    auto distance = [&] {
+        world().SyncTransforms();
+        return world().Raycast({0, 0, 0}, {0, 0, 1}, hit) ? hit.distance : -1.0f;
+    };
+    EXPECT_FLOAT_EQ(distance(), 9.5f);
+    EXPECT_FLOAT_EQ(distance(), 9.5f) << "nothing changed";
+    collider.size = {1, 1, 3};
+    EXPECT_FLOAT_EQ(distance(), 8.5f) << "its size";
+    collider.center = {0, 0, -1};
+    EXPECT_FLOAT_EQ(distance(), 7.5f) << "its centre";
+    collider.center = {0, 0, -0.0f};
+    EXPECT_FLOAT_EQ(distance(), 8.5f);
+    base.transform().SetPosition({0, 0, -2});
+    EXPECT_FLOAT_EQ(distance(), 6.5f) << "its parent's position";
+    (void)box.transform().position();  // a reader between syncs refreshes the cached pose
+    base.transform().SetPosition({0, 0, -4});
+    EXPECT_FLOAT_EQ(distance(), 4.5f) << "a move after another reader's read";
+    base.transform().SetLocalScale({1, 1, 2});
+    EXPECT_FLOAT_EQ(distance(), 13.0f) << "its parent's scale";
+    base.transform().SetLocalRotation(Quaternion::Euler({0, 90, 0}));
+    EXPECT_FLOAT_EQ(distance(), -1.0f) << "its parent's rotation swings it off the ray";
+    base.transform().SetLocalRotation(Quaternion::identity());
+    EXPECT_FLOAT_EQ(distance(), 13.0f);
+
+    EXPECT_EQ(hit.object, box.handle());
+    base.AddComponent<Rigidbody>().isKinematic = true;
+    distance();
+    EXPECT_EQ(hit.object, base.handle()) << "a body added to its parent";
+    GameObject& tank = KinematicBox("Tank", {0, 5, 0});
+    box.transform().SetParent(&tank.transform());
+    distance();
+    EXPECT_EQ(hit.object, tank.handle()) << "re-parented to another body";
+    tank.SetActive(false);
+    EXPECT_FLOAT_EQ(distance(), -1.0f) << "its parent switched off";
+    tank.SetActive(true);
+    EXPECT_FLOAT_EQ(distance(), 13.0f);
+    box.transform().SetParent(nullptr);
+    distance();
+    EXPECT_EQ(hit.object, box.handle()) << "out of every body";
+}
+
 TEST_F(RaycastTest, MeetsEachShapeWhereItsSurfaceIs) {
     struct Case {
         const char* name;

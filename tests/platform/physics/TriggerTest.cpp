@@ -134,6 +134,17 @@ TEST_F(TriggerTest, ReachesTheBodysObjectAndNamesTheOtherCollidersObject) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"Road:Trigger:Hull", "Hull:Trigger:Road", "Tank:Trigger:Road"}));
 }
 
+TEST_F(TriggerTest, ABodyAddedToAStandingColliderMakesItsContact) {
+    // Two static colliders overlapping make no contact; neither moves when the body arrives.
+    GameObject& crate = Box("Crate", {1, 0, 0});
+    Record(crate);
+    ctx.StepFrames(2);
+    EXPECT_TRUE(Entries().empty());
+    crate.AddComponent<Rigidbody>().isKinematic = true;
+    ctx.StepFrames(1);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Road:Trigger:Crate", "Crate:Trigger:Road"}));
+}
+
 TEST_F(TriggerTest, ABodysTriggerMeetsStaticColliders) {
     // An enemy's trigger walks into a static wall.
     GameObject& wall = Box("Wall", {10, 0, 0});
