@@ -50,16 +50,10 @@ GameContent LoadGameContent(const std::string& dir) {
 
 int LevelTemplateCount(const ContentLibrary& library) {
     if (library.sceneNames().empty()) return -1;
-    // Read from the checked content where it can be: the level list is the scene's own setting.
-    if (std::optional<SceneSetting> levels = library.FindSceneSetting(0, LevelController::kTypeName, "levels"))
-        if (levels->value->is_array()) return static_cast<int>(levels->value->size());
-    // A controller that may sit inside a template instance is known only once built: its own
-    // engine, so that waking components reaches no run.
-    Engine scratch;
-    library.InstallInto(scratch);
-    scratch.LoadSceneNow(0);
-    const LevelController* lc = scratch.scene().FindObjectOfType<LevelController>();
-    return lc ? static_cast<int>(lc->levelTemplates().size()) : -1;
+    // The level list is the scene's own setting, as the loader checked and kept it.
+    const RecordedSetting* levels = library.FindSceneSetting(0, LevelController::kTypeName, "levels");
+    const auto* list = levels ? std::any_cast<std::vector<RecordedTemplate>>(&levels->value) : nullptr;
+    return list ? static_cast<int>(list->size()) : -1;
 }
 
 }  // namespace yf::app

@@ -4,6 +4,7 @@
 
 #include "platform/content/ContentChecker.h"
 #include "platform/content/ContentTemplate.h"
+#include "platform/content/SettingsApplier.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -66,6 +67,7 @@ GameObject& ContentBuilder::BuildTemplate(const TemplateDesc& tpl, GameObject* p
     if (tpl.root) {
         building_.push_back(tpl.name);
         BuildScope& scope = scopes_.emplace_back();
+        scope.index = scopes_.size() - 1;
         scope.file = &tpl.file;
         scope.description = "template " + Quote(tpl.name);
         root = BuildNode(*tpl.root, parent, scope);
@@ -82,6 +84,7 @@ GameObject& ContentBuilder::BuildTemplate(const TemplateDesc& tpl, GameObject* p
 
 std::vector<GameObject*> ContentBuilder::BuildScene(const SceneDesc& scene) {
     BuildScope& scope = scopes_.emplace_back();
+        scope.index = scopes_.size() - 1;
     scope.file = &scene.file;
     scope.description = "scene " + Quote(scene.name);
     scope.isScene = true;
@@ -204,13 +207,18 @@ void ContentBuilder::ApplyOverride(const OverrideDesc& o, GameObject& instanceRo
         {o.settings, scope.file, content::Child(o.jsonPath, "settings"), &scope, false});
 }
 
-void ContentBuilder::Finish() {
+void ContentBuilder::Finish(std::vector<ComponentSettings>* records) {
     // A build cut short at the object limit is refused as a whole: its settings would only report
     // references into the part never built.
     if (overflowed_) pending_.clear();
+    if (records) records->clear();
     for (const Pending& p : pending_) {
         SettingsReader reader(SettingsReader::Pass::READ, p.layers, std::string(p.component->TypeName()), *this,
                               errors_);
+        if (records) {
+            records->push_back({std::string(p.component->TypeName()), p.component->gameObject().activeInHierarchy(), {}});
+            reader.RecordInto(&records->back().record);
+        }
         reader.Run(*p.component);
         CheckMaterials(p);
     }
@@ -220,6 +228,21 @@ void ContentBuilder::Finish() {
         reader.Run(*p.component);
     }
     finished_ = std::move(pending_);
+    pending_.clear();
+    pendingIndex_.clear();
+}
+
+void ContentBuilder::Apply(const std::vector<ComponentSettings>& records) {
+    bool fits = !overflowed_ && records.size() == pending_.size();
+    for (size_t i = 0; fits && i < records.size(); ++i) fits = records[i].type == pending_[i].component->TypeName();
+    if (!fits) {
+        Finish();
+        return;
+    }
+    for (size_t i = 0; i < records.size(); ++i) {
+        SettingsApplier applier(records[i].record, *this, errors_);
+        pending_[i].component->Reflect(applier);
+    }
     pending_.clear();
     pendingIndex_.clear();
 }
@@ -291,6 +314,10 @@ GameObject* ContentBuilder::FindObject(const BuildScope& scope, std::string_view
         candidates = ChildrenOf(*match);
     }
     return current;
+}
+
+const BuildScope* ContentBuilder::ScopeAt(size_t index) const {
+    return index < scopes_.size() ? &scopes_[index] : nullptr;
 }
 
 std::optional<TemplateRef> ContentBuilder::FindTemplate(std::string_view name) const {

@@ -8,6 +8,7 @@
 #include "platform/content/ContentError.h"
 #include "platform/content/ContentModel.h"
 #include "platform/content/SettingsReader.h"
+#include "platform/content/SettingsRecord.h"
 
 namespace yf {
 
@@ -18,6 +19,7 @@ class Scene;
 // Where object paths of one file are resolved: inside a template, from its root; in a scene, from
 // its root objects.
 struct BuildScope {
+    size_t index = 0;  // in the order the build made its scopes
     const std::string* file = nullptr;
     std::string description;  // "template \"Tank\"", "scene \"Main\""
     bool isScene = false;
@@ -38,8 +40,13 @@ public:
     GameObject& BuildTemplate(const TemplateDesc& tpl, GameObject* parent);
     // The scene's root objects, in order.
     std::vector<GameObject*> BuildScene(const SceneDesc& scene);
-    // Fills every component's settings, then resolves references between them.
-    void Finish();
+    // Fills every component's settings from the content, then resolves references between them.
+    // With `records`, also keeps each component's checked settings in build order, for Apply.
+    void Finish(std::vector<ComponentSettings>* records = nullptr);
+    // Instead of Finish, for a build of content already checked: puts the records an earlier
+    // Finish of the same template or scene kept into the components. Falls back to Finish when
+    // they do not fit this build.
+    void Apply(const std::vector<ComponentSettings>& records);
     // Validation only, after Finish: the components' own checks of the finished tree.
     void Check(bool checkingScene);
 
@@ -49,6 +56,7 @@ public:
 
     GameObject* FindObject(const BuildScope& scope, std::string_view path, std::string& why) const override;
     std::optional<TemplateRef> FindTemplate(std::string_view name) const override;
+    const BuildScope* ScopeAt(size_t index) const override;
 
 private:
     struct Pending {

@@ -23,17 +23,18 @@ namespace {
 // A build that places a broken template (a file that could not be read as one) reports faults
 // that mostly follow from it: paths into the empty stand-in, settings it never got. Those are
 // held back and counted on the broken file, so its own fault is what the author reads first.
-void Validate(const LibraryData& data, std::vector<ContentError>& errors) {
+void Validate(LibraryData& data, std::vector<ContentError>& errors) {
     Engine scratch;
     std::set<std::string> brokenFiles;
     for (auto& [name, tpl] : data.templates)
         if (tpl.broken) brokenFiles.insert(tpl.file);
     std::map<std::string, std::vector<ContentError>> followOns;
-    auto build = [&](bool isScene, auto&& body) {
+    // Each build also keeps its components' checked settings, which real builds apply.
+    auto build = [&](bool isScene, std::vector<ComponentSettings>& settings, auto&& body) {
         std::vector<ContentError> found;
         ContentBuilder builder(data, scratch.scene(), found);
         body(builder);
-        builder.Finish();
+        builder.Finish(&settings);
         // The whole-tree checks only speak once the tree itself is sound.
         if (found.empty()) builder.Check(isScene);
         scratch.scene().DestroyAll();
@@ -46,10 +47,10 @@ void Validate(const LibraryData& data, std::vector<ContentError>& errors) {
         }
     };
     for (auto& entry : data.templates) {
-        const TemplateDesc& tpl = entry.second;
-        build(false, [&](ContentBuilder& b) { b.BuildTemplate(tpl, nullptr); });
+        TemplateDesc& tpl = entry.second;
+        build(false, tpl.settings, [&](ContentBuilder& b) { b.BuildTemplate(tpl, nullptr); });
     }
-    for (const SceneDesc& scene : data.scenes) build(true, [&](ContentBuilder& b) { b.BuildScene(scene); });
+    for (SceneDesc& scene : data.scenes) build(true, scene.settings, [&](ContentBuilder& b) { b.BuildScene(scene); });
 
     std::set<std::tuple<std::string, std::string, std::string>> shown;
     for (const ContentError& e : errors) shown.insert({e.file, e.jsonPath, e.message});
@@ -107,39 +108,13 @@ std::vector<std::string> ContentLibrary::sceneNames() const {
     return out;
 }
 
-namespace {
-// Scene order through the file's own objects; false once the answer is found or unknowable.
-bool FindFirst(const std::vector<ObjectDesc>& objects, std::string_view type, const ComponentDesc*& found,
-               bool& unknowable) {
-    for (const ObjectDesc& o : objects) {
-        if (o.isInstance()) {
-            unknowable = true;
-            return false;
-        }
-        if (o.active.value_or(true)) {
-            for (const ComponentDesc& c : o.components)
-                if (c.type == type) {
-                    found = &c;
-                    return false;
-                }
-            if (!FindFirst(o.children, type, found, unknowable)) return false;
-        }
-    }
-    return true;
-}
-}  // namespace
-
-std::optional<SceneSetting> ContentLibrary::FindSceneSetting(size_t buildIndex, std::string_view type,
-                                                             std::string_view field) const {
-    if (buildIndex >= data_->scenes.size()) return std::nullopt;
-    const SceneDesc& scene = data_->scenes[buildIndex];
-    const ComponentDesc* found = nullptr;
-    bool unknowable = false;
-    FindFirst(scene.objects, type, found, unknowable);
-    if (!found || unknowable || !found->settings) return std::nullopt;
-    auto it = found->settings->find(std::string(field));
-    if (it == found->settings->end()) return std::nullopt;
-    return SceneSetting{&*it, scene.file, content::Child(found->jsonPath, field)};
+const RecordedSetting* ContentLibrary::FindSceneSetting(size_t buildIndex, std::string_view type,
+                                                        std::string_view field) const {
+    if (buildIndex >= data_->scenes.size()) return nullptr;
+    // The records are in build order, which is scene order.
+    for (const ComponentSettings& c : data_->scenes[buildIndex].settings)
+        if (c.active && c.type == type) return c.record.Find(field);
+    return nullptr;
 }
 
 SceneBuilder ContentLibrary::SceneBuilderFor(size_t buildIndex) const {
@@ -149,8 +124,9 @@ SceneBuilder ContentLibrary::SceneBuilderFor(size_t buildIndex) const {
         std::vector<ContentError> errors;
         ContentBuilder builder(*data, scene, errors);
         std::vector<ObjectHandle> roots;
-        for (GameObject* root : builder.BuildScene(data->scenes[buildIndex])) roots.push_back(root->handle());
-        builder.Finish();
+        const SceneDesc& desc = data->scenes[buildIndex];
+        for (GameObject* root : builder.BuildScene(desc)) roots.push_back(root->handle());
+        builder.Apply(desc.settings);
         RemoveDuplicateErrors(errors);
         for (const ContentError& e : errors) std::fprintf(stderr, "yardfront: %s\n", e.ToString().c_str());
         for (ObjectHandle h : roots)

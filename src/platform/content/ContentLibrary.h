@@ -10,7 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/FileSource.h"
-#include "platform/content/SceneSetting.h"
+#include "platform/content/SettingsRecord.h"
 #include "platform/render/Material.h"
 #include "platform/scene/ObjectTemplate.h"
 
@@ -38,11 +38,10 @@ public:
     // Scene names in build order (build index 0 first).
     std::vector<std::string> sceneNames() const;
     // A setting of the component a scene-wide find would meet first (the first component of `type`
-    // on an active object, in scene order), read from the checked content without building the
-    // scene. Empty when the scene has no such component or the setting is not given, and when a
-    // template instance comes before it in scene order (its tree is known only once built).
-    std::optional<SceneSetting> FindSceneSetting(size_t buildIndex, std::string_view type,
-                                                 std::string_view field) const;
+    // on an active object, in scene order, template instances included), as the loader checked and
+    // kept it: its typed value (see SettingsRecord) and where it was written. Nothing is built.
+    // nullptr when the scene has no such component or the setting is not given.
+    const RecordedSetting* FindSceneSetting(size_t buildIndex, std::string_view type, std::string_view field) const;
     // Builds the scene's objects into `scene`, then wakes them root by root.
     SceneBuilder SceneBuilderFor(size_t buildIndex) const;
     // Adds every scene, in build order, to the engine's scene list.

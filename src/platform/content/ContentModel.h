@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/content/SettingsRecord.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/math/Vector3.h"
 #include "platform/render/Material.h"
@@ -63,12 +64,17 @@ struct TemplateDesc {
     // The file has a fault of its own (unreadable, malformed, wrong shape): faults in what places
     // the template follow from it and are not reported.
     bool broken = false;
+    // Every component's checked settings in build order, kept when the content was loaded; each
+    // clone applies them instead of reading the JSON again.
+    std::vector<ComponentSettings> settings;
 };
 
 struct SceneDesc {
     std::string name;
     std::string file;
     std::vector<ObjectDesc> objects;
+    // As TemplateDesc::settings, for the scene's own build.
+    std::vector<ComponentSettings> settings;
 };
 
 // Everything a library holds. Shared by the library, its templates' references and the scene

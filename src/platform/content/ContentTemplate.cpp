@@ -12,7 +12,7 @@ GameObject& ContentTemplate::Build(Scene& scene, GameObject* parent) const {
     std::vector<ContentError> errors;
     ContentBuilder builder(data_, scene, errors);
     GameObject& root = builder.BuildTemplate(desc_, parent);
-    builder.Finish();
+    builder.Apply(desc_.settings);
     RemoveDuplicateErrors(errors);
     for (const ContentError& e : errors) std::fprintf(stderr, "yardfront: %s\n", e.ToString().c_str());
     return root;

@@ -1,5 +1,8 @@
 #include "platform/content/SettingsReader.h"
 
+#include "platform/content/ContentBuilder.h"
+#include "platform/content/SettingCodec.h"
+
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
 
@@ -25,6 +28,18 @@ SettingsReader::SettingsReader(Pass pass, std::vector<SettingsLayer> layers, std
       errors_(errors) {
     for (size_t i = 0; i < layers_.size(); ++i)
         if (layers_[i].componentEntry) taken_[i] = {"type", "enabled"};
+}
+
+void SettingsReader::Keep(const char* name, const Given& g, std::any value) {
+    if (!record_) return;
+    RecordedSetting* s = record_->Find(name);
+    if (!s) s = &record_->settings.emplace_back();
+    *s = {name, g.layer->file, g.jsonPath, std::move(value)};
+}
+
+RecordedPath SettingsReader::PathOf(const Json& v, const Given& g) const {
+    if (!v.is_string()) return {};
+    return {false, v.get<std::string>(), g.layer->scope ? g.layer->scope->index : 0};
 }
 
 void SettingsReader::Run(Component& component) {
@@ -62,14 +77,18 @@ void SettingsReader::ReadValue(const char* name, T& v, bool required, F convert)
         if (required) ReportMissing(name);
         return;
     }
+    const Given* applied = nullptr;
     for (const Given& g : given) {
         T value{};
         std::string why;
-        if (convert(*g.value, value, why))
+        if (convert(*g.value, value, why)) {
             v = std::move(value);
-        else
+            applied = &g;
+        } else {
             Report(*g.layer, g.jsonPath, why);
+        }
     }
+    if (applied && record_) Keep(name, *applied, SettingCodec<T>::Store(v));
 }
 
 template <class T, class F>
@@ -98,6 +117,7 @@ void SettingsReader::ReadList(const char* name, std::vector<T>& v, bool required
         v = std::move(list);
         applied = &g;
     }
+    if (applied && record_) Keep(name, *applied, SettingCodec<std::vector<T>>::Store(v));
     if (required && applied && applied->value->empty())
         Report(*applied->layer, applied->jsonPath,
                "required list \"" + std::string(name) + "\" of " + owner_ + " is empty");
@@ -200,10 +220,24 @@ GameObject* SettingsReader::ResolveObject(const Given& g, const Json& path, cons
     return o;
 }
 
+void SettingsReader::KeepPath(const char* name, const std::vector<Given>& given) {
+    if (const Given* g = LastOf(given, IsPathOrNull)) Keep(name, *g, PathOf(*g->value, *g));
+}
+
+void SettingsReader::KeepPathList(const char* name, const std::vector<Given>& given) {
+    const Given* g = LastOf(given, IsArray);
+    if (!g || !record_) return;
+    std::vector<RecordedPath> paths;
+    paths.reserve(g->value->size());
+    for (const Json& path : *g->value) paths.push_back(PathOf(path, *g));
+    Keep(name, *g, std::move(paths));
+}
+
 void SettingsReader::Field(const char* name, ObjectHandle& v, bool required) {
     std::vector<Given> given = Gather(name);
     if (pass_ == Pass::READ) {
         CheckPath(name, given, required);
+        KeepPath(name, given);
         return;
     }
     const Given* g = LastOf(given, IsPathOrNull);
@@ -233,6 +267,7 @@ void SettingsReader::Field(const char* name, std::vector<ObjectHandle>& v, bool 
     std::vector<Given> given = Gather(name);
     if (pass_ == Pass::READ) {
         CheckPathList(name, given, required);
+        KeepPathList(name, given);
         return;
     }
     const Given* g = LastOf(given, IsArray);
@@ -283,13 +318,13 @@ void SettingsReader::Field(const char* name, std::vector<TemplateRef>& v, bool r
     });
 }
 
-namespace {
 Component* FirstOfType(const GameObject& o, const ComponentTypeInfo& type) {
     for (auto& c : o.components())
         if (type.matches(*c)) return c.get();
     return nullptr;
 }
 
+namespace {
 std::string NoComponent(const Json& path, const ComponentTypeInfo& type) {
     return "object " + content::Describe(path) + " has no " + std::string(type.name) + " component";
 }
@@ -309,6 +344,7 @@ void SettingsReader::ComponentField(const char* name, ComponentHandle& v, const 
     std::vector<Given> given = Gather(name);
     if (pass_ == Pass::READ) {
         CheckPath(name, given, required);
+        KeepPath(name, given);
         return;
     }
     const Given* g = LastOf(given, IsPathOrNull);
@@ -323,6 +359,7 @@ void SettingsReader::ComponentListField(const char* name, std::vector<ComponentH
     std::vector<Given> given = Gather(name);
     if (pass_ == Pass::READ) {
         CheckPathList(name, given, required);
+        KeepPathList(name, given);
         return;
     }
     const Given* g = LastOf(given, IsArray);
@@ -348,9 +385,15 @@ void SettingsReader::Struct(const char* name, const std::function<void(Reflector
         inner.push_back({g.value, g.layer->file, g.jsonPath, g.layer->scope, false});
     }
     if (inner.empty()) return;
+    SettingsRecord kept;
+    const Given* last = nullptr;
+    for (const Given& g : given)
+        if (g.value->is_object()) last = &g;
     SettingsReader child(pass_, std::move(inner), owner_ + "." + name, lookup_, errors_);
+    if (record_) child.record_ = &kept;
     body(child);
     if (pass_ == Pass::READ) child.ReportUnknownKeys();
+    if (pass_ == Pass::READ) Keep(name, *last, std::move(kept));
 }
 
 void SettingsReader::StructList(const char* name, const std::function<void(size_t)>& resize,
@@ -358,6 +401,7 @@ void SettingsReader::StructList(const char* name, const std::function<void(size_
                                 const std::function<void(size_t, Reflector&)>& element, bool required) {
     std::vector<Given> given = Gather(name);
     std::string owner = owner_ + "." + name;
+    std::vector<SettingsRecord> kept;
     auto visit = [&](const Given& g, size_t i) {
         const Json& e = (*g.value)[i];
         if (!e.is_object()) {
@@ -366,6 +410,7 @@ void SettingsReader::StructList(const char* name, const std::function<void(size_
         }
         SettingsLayer layer{&e, g.layer->file, content::Child(g.jsonPath, i), g.layer->scope, false};
         SettingsReader child(pass_, {layer}, owner, lookup_, errors_);
+        if (record_ && i < kept.size()) child.record_ = &kept[i];
         element(i, child);
         if (pass_ == Pass::READ) child.ReportUnknownKeys();
     };
@@ -387,9 +432,11 @@ void SettingsReader::StructList(const char* name, const std::function<void(size_
         // A list replaces the one before it as a whole: no element keeps values from an earlier layer.
         resize(0);
         resize(g.value->size());
+        kept.assign(record_ ? g.value->size() : 0, SettingsRecord{});
         for (size_t i = 0; i < g.value->size(); ++i) visit(g, i);
         applied = &g;
     }
+    if (applied) Keep(name, *applied, std::move(kept));
     if (required && applied && applied->value->empty())
         Report(*applied->layer, applied->jsonPath,
                "required list \"" + std::string(name) + "\" of " + owner_ + " is empty");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <optional>
 #include <set>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "platform/content/ContentError.h"
 #include "platform/content/ContentJson.h"
+#include "platform/content/SettingsRecord.h"
 #include "platform/scene/Reflector.h"
 
 namespace yf {
@@ -35,7 +37,12 @@ public:
     // The object `path` names in `scope`, or nullptr with the reason in `why`.
     virtual GameObject* FindObject(const BuildScope& scope, std::string_view path, std::string& why) const = 0;
     virtual std::optional<TemplateRef> FindTemplate(std::string_view name) const = 0;
+    // The scope a build made as its `index`th, or nullptr.
+    virtual const BuildScope* ScopeAt(size_t index) const = 0;
 };
+
+// The first component of `type` on `o`, as a typed reference to the object resolves; or nullptr.
+Component* FirstOfType(const GameObject& o, const ComponentTypeInfo& type);
 
 // Fills a component's settings from its layers through Reflect. It runs twice per component:
 // the read pass converts and checks values (and names templates), reporting unknown keys, wrong
@@ -48,6 +55,8 @@ public:
     SettingsReader(Pass pass, std::vector<SettingsLayer> layers, std::string owner, const ReferenceLookup& lookup,
                    std::vector<ContentError>& errors);
 
+    // The read pass also keeps each setting's winning value, checked and typed, in `record`.
+    void RecordInto(SettingsRecord* record) { record_ = record; }
     // Visits the component's settings; after the read pass reports the keys nothing took.
     void Run(Component& component);
 
@@ -85,6 +94,10 @@ private:
     };
 
     std::vector<Given> Gather(const char* name);
+    void Keep(const char* name, const Given& g, std::any value);
+    RecordedPath PathOf(const content::Json& v, const Given& g) const;
+    void KeepPath(const char* name, const std::vector<Given>& given);
+    void KeepPathList(const char* name, const std::vector<Given>& given);
     void Report(const SettingsLayer& layer, const std::string& jsonPath, std::string message) const;
     void ReportMissing(const char* name) const;
     // The read pass of a plain value: every layer that gives it is checked, the last good one wins.
@@ -112,6 +125,7 @@ private:
     std::string owner_;
     const ReferenceLookup& lookup_;
     std::vector<ContentError>& errors_;
+    SettingsRecord* record_ = nullptr;
 };
 
 }  // namespace yf

@@ -4,6 +4,7 @@ list(APPEND YF_PLATFORM_SOURCES
   src/platform/content/MemorySource.cpp
   src/platform/content/DirectorySource.cpp
   src/platform/content/SettingsReader.cpp
+  src/platform/content/SettingsApplier.cpp
   src/platform/content/ContentParser.cpp
   src/platform/content/ContentBuilder.cpp
   src/platform/content/ContentChecker.cpp

@@ -181,8 +181,8 @@ TEST_F(ContentLibraryTest, TemplateReferencesKeepTheLibraryAlive) {
     EXPECT_TRUE(Child(clone, "TurretL").GetComponent<Gun>()->bullet);
 }
 
-// A scene's setting is read from the checked content, without a build, where scene order settles
-// which component a find would meet.
+// A scene's setting is read from the settings the loader checked and kept, without a build: the
+// component a find would meet first, inside template instances too, with the value that wins.
 TEST(SceneSettingQuery, ReadsTheFirstActiveComponentsSettingWithItsPath) {
     const std::string spawner = R"({"type": "Spawner", "levels": LEVELS})";
     auto scene = [&](const std::string& objects) { return "{\"objects\": [" + objects + "]}"; };
@@ -204,26 +204,34 @@ TEST(SceneSettingQuery, ReadsTheFirstActiveComponentsSettingWithItsPath) {
                                with(R"(["Bullet", "Bullet", "Bullet"])") + "]}]}",
          3, "/objects/1/children/0/components/0/levels"},
         {"instance first", R"({"template": "Bullet"}, {"name": "S", "components": [)" + with(R"(["Bullet"])") + "]}",
-         -1, ""},
+         1, "/objects/1/components/0/levels"},
+        {"inside an instance, overridden",
+         R"({"template": "Holder", "overrides": [{"path": "S", "type": "Spawner", "settings": {"levels": ["Bullet", "Bullet"]}}]})",
+         2, "/objects/0/overrides/0/settings/levels"},
         {"none", R"({"name": "Empty"})", -1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MemorySource files("content", {{"game.json", R"({"scenes": ["Main"]})"},
                                        {"templates/Bullet.json", R"({"root": {"components": [{"type": "Muzzle"}]}})"},
+                                       {"templates/Holder.json", R"({"root": {"children": [{"name": "S", "components": [)" +
+                                                                     with(R"(["Bullet"])") + "]}]}}"},
                                        {"scenes/Main.json", scene(c.objects)}});
         std::vector<ContentError> errors;
         auto library = ContentLibrary::Load(files, TestRegistry(), errors);
         ASSERT_TRUE(library) << Errors(errors);
-        std::optional<SceneSetting> levels = library->FindSceneSetting(0, "Spawner", "levels");
+        const RecordedSetting* levels = library->FindSceneSetting(0, "Spawner", "levels");
         if (c.count < 0) {
             EXPECT_FALSE(levels);
             continue;
         }
         ASSERT_TRUE(levels);
-        EXPECT_EQ(static_cast<int>(levels->value->size()), c.count);
+        const auto* list = std::any_cast<std::vector<RecordedTemplate>>(&levels->value);
+        ASSERT_TRUE(list) << "a template list is kept as template names";
+        EXPECT_EQ(static_cast<int>(list->size()), c.count);
+        EXPECT_EQ((*list)[0].name, "Bullet");
         EXPECT_EQ(levels->jsonPath, c.path);
-        EXPECT_EQ(levels->file, "content/scenes/Main.json");
+        EXPECT_EQ(*levels->file, "content/scenes/Main.json");
         EXPECT_FALSE(library->FindSceneSetting(0, "Spawner", "target")) << "a setting not given has no value";
     }
 }

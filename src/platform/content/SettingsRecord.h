@@ -1,0 +1,67 @@
+#pragma once
+
+#include <any>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace yf {
+
+// An object path as a checked setting gives it, and the build scope it is resolved in (the
+// index of that scope in its build, the same in every build of one template or scene).
+struct RecordedPath {
+    bool null = true;
+    std::string path;
+    size_t scope = 0;
+};
+
+// A template named by a setting; empty for null. Kept by name, not as a reference: records live
+// in the library, and a reference held there would keep the library alive forever.
+struct RecordedTemplate {
+    std::string name;
+};
+
+// One setting as the content gives it after every layer was read and checked: the value that
+// wins, in the type its codec keeps, and where it was written.
+struct RecordedSetting {
+    std::string name;
+    const std::string* file = nullptr;
+    std::string jsonPath;
+    // The field's own type for plain values; RecordedTemplate (or a vector of them) for templates;
+    // RecordedPath (or a vector) for object and component references; SettingsRecord for a
+    // nested record and std::vector<SettingsRecord> for a list of them.
+    std::any value;
+};
+
+// The settings of one component (or nested record), read and checked once when content loads:
+// builds apply it without reading JSON again. A setting the content does not give is absent.
+struct SettingsRecord {
+    std::vector<RecordedSetting> settings;
+
+    const RecordedSetting* Find(std::string_view name) const {
+        for (const RecordedSetting& s : settings)
+            if (s.name == name) return &s;
+        return nullptr;
+    }
+    RecordedSetting* Find(std::string_view name) {
+        for (RecordedSetting& s : settings)
+            if (s.name == name) return &s;
+        return nullptr;
+    }
+    // The value as type T, or nullptr when not given or of another type.
+    template <class T>
+    const T* Get(std::string_view name) const {
+        const RecordedSetting* s = Find(name);
+        return s ? std::any_cast<T>(&s->value) : nullptr;
+    }
+};
+
+// A component's record in build order, with its type so a build can tell it applies, and
+// whether its object was active in the built tree (which a scene-wide find skips otherwise).
+struct ComponentSettings {
+    std::string type;
+    bool active = true;
+    SettingsRecord record;
+};
+
+}  // namespace yf
