@@ -100,9 +100,10 @@ std::string Excerpt(const Json& j) { return QuotedText(JsonLine(j), 80); }
 
 bool ReadPoint(const Json& v, Vector2& out) {
     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
-    double x = v[0].get<double>(), y = v[1].get<double>();
+    // Finite as floats too: a point past a float's range would reach the game as infinity.
+    float x = static_cast<float>(v[0].get<double>()), y = static_cast<float>(v[1].get<double>());
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
-    out = {static_cast<float>(x), static_cast<float>(y)};
+    out = {x, y};
     return true;
 }
 
