@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cmath>
 
 #include "sim/QuotedText.h"
 #include "sim/TextNumbers.h"
@@ -46,6 +47,7 @@ constexpr std::array<std::pair<std::string_view, Key>, 13> kKeyNames = {{
 // The longest run: as --seconds, over 115 days of game time.
 constexpr double kMaxScriptSeconds = 1e7;
 constexpr const char* kMaxScriptText = "1e7";
+constexpr double kMaxViewport = 1000;
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
@@ -114,11 +116,11 @@ public:
             case ScriptVerb::SWIPE:
                 if (!exact(3, "NAME DX DY")) return false;
                 action_.text = tokens_[2].text;
-                return Number(3, "DX", action_.x, error) && Number(4, "DY", action_.y, error);
+                return Point(3, "DX", action_.x, error) && Point(4, "DY", action_.y, error);
             case ScriptVerb::DOWN:
             case ScriptVerb::UP:
                 if (!exact(2, "X Y (a viewport point)")) return false;
-                return Number(2, "X", action_.x, error) && Number(3, "Y", action_.y, error);
+                return Point(2, "X", action_.x, error) && Point(3, "Y", action_.y, error);
             case ScriptVerb::HOLD:
                 if (!exact(2, "KEY SECONDS")) return false;
                 action_.text = tokens_[2].text;
@@ -186,6 +188,16 @@ private:
         }
         out = *v;
         return true;
+    }
+
+    // A viewport coordinate or delta: 1 is the whole screen, so anything past kMaxViewport lies far
+    // off it. The bound keeps the screen point a finite float, which a recording must write back.
+    bool Point(size_t index, std::string_view what, double& out, std::string* error) const {
+        if (!Number(index, what, out, error)) return false;
+        if (std::abs(out) <= kMaxViewport) return true;
+        *error = std::string(ScriptVerbName(action_.verb)) + " " + std::string(what) + ": '" +
+                 QuotedText(tokens_[index].text) + "' is outside -1000..1000 (viewport units)";
+        return false;
     }
 
     std::string_view line_;

@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"1 press", "press needs a button label"}, BadLine{"1 press   # c", "needs a button"},
                       BadLine{"1 quit now", "quit takes no arguments"}, BadLine{"1 swipe Tank 0", "NAME DX DY"},
                       BadLine{"1 swipe Tank 0 up", "DY: 'up' is not a number"},
+                      BadLine{"1 down 1e300 0.5", "down X: '1e300' is outside -1000..1000"},
+                      BadLine{"1 swipe Tank 0 -2000", "swipe DY: '-2000' is outside -1000..1000"},
                       BadLine{"1 down 0.5", "X Y"}, BadLine{"1 up 0.5 0.5 0.5", "got more"},
                       BadLine{"1 hold L", "KEY SECONDS"}, BadLine{"1 hold L -2", "must not be negative"},
                       BadLine{"1 hold Fn 1", "unknown key 'Fn'"},
