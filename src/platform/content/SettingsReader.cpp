@@ -2,7 +2,6 @@
 
 #include "platform/content/ContentBuilder.h"
 #include "platform/content/SettingCodec.h"
-
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
 
@@ -15,7 +14,6 @@ bool IsPathOrNull(const Json& v) { return v.is_string() || v.is_null(); }
 bool IsArray(const Json& v) { return v.is_array(); }
 
 constexpr std::string_view kPathWhat = "an object path (a string) or null";
-constexpr std::string_view kTemplateWhat = "a template name (a string) or null";
 }  // namespace
 
 SettingsReader::SettingsReader(Pass pass, std::vector<SettingsLayer> layers, std::string owner,
@@ -123,77 +121,42 @@ void SettingsReader::ReadList(const char* name, std::vector<T>& v, bool required
                "required list \"" + std::string(name) + "\" of " + owner_ + " is empty");
 }
 
-void SettingsReader::Field(const char* name, float& v, bool required) {
-    ReadValue(name, v, required, content::ToFloat);
-}
-
-void SettingsReader::Field(const char* name, int& v, bool required) { ReadValue(name, v, required, content::ToInt); }
-
-void SettingsReader::Field(const char* name, bool& v, bool required) {
-    ReadValue(name, v, required, [](const Json& j, bool& out, std::string& why) {
-        if (!j.is_boolean()) {
-            why = content::Expected("true or false", j);
-            return false;
-        }
-        out = j.get<bool>();
-        return true;
+template <class T>
+void SettingsReader::ReadSetting(const char* name, T& v, bool required) {
+    const DecodeContext context{name, owner_, required, lookup_};
+    ReadValue(name, v, required, [&](const Json& j, T& out, std::string& why) {
+        return SettingCodec<T>::Decode(j, out, why, context);
     });
 }
 
-namespace {
-bool ToString(const Json& j, std::string& out, std::string& why) {
-    if (!j.is_string()) {
-        why = content::Expected("a string", j);
-        return false;
-    }
-    out = j.get<std::string>();
-    return true;
-}
-}  // namespace
-
-void SettingsReader::Field(const char* name, std::string& v, bool required) {
-    ReadValue(name, v, required, [&](const Json& j, std::string& out, std::string& why) {
-        if (!ToString(j, out, why)) return false;
-        if (!required || !out.empty()) return true;
-        why = "required setting \"" + std::string(name) + "\" of " + owner_ + " is empty";
-        return false;
+template <class E>
+void SettingsReader::ReadSetting(const char* name, std::vector<E>& v, bool required) {
+    const DecodeContext context{name, owner_, false, lookup_};
+    ReadList(name, v, required, [&](const Json& j, E& out, std::string& why) {
+        return SettingCodec<std::vector<E>>::Element::Decode(j, out, why, context);
     });
 }
 
-void SettingsReader::Field(const char* name, Vector2& v, bool required) {
-    ReadValue(name, v, required, content::ToVector2);
-}
-
-void SettingsReader::Field(const char* name, Vector3& v, bool required) {
-    ReadValue(name, v, required, content::ToVector3);
-}
-
-void SettingsReader::Field(const char* name, Quaternion& v, bool required) {
-    ReadValue(name, v, required, [](const Json& j, Quaternion& out, std::string& why) {
-        Vector3 euler;
-        if (!content::ToVector3(j, euler, why)) {
-            if (why.starts_with("expected")) why = content::Expected("Euler angles in degrees [x, y, z]", j);
-            return false;
-        }
-        out = Quaternion::Euler(euler);
-        return true;
-    });
-}
-
-void SettingsReader::Field(const char* name, Color& v, bool required) {
-    ReadValue(name, v, required, content::ToColor);
-}
-
+void SettingsReader::Field(const char* name, float& v, bool required) { ReadSetting(name, v, required); }
+void SettingsReader::Field(const char* name, int& v, bool required) { ReadSetting(name, v, required); }
+void SettingsReader::Field(const char* name, bool& v, bool required) { ReadSetting(name, v, required); }
+void SettingsReader::Field(const char* name, std::string& v, bool required) { ReadSetting(name, v, required); }
+void SettingsReader::Field(const char* name, Vector2& v, bool required) { ReadSetting(name, v, required); }
+void SettingsReader::Field(const char* name, Vector3& v, bool required) { ReadSetting(name, v, required); }
+void SettingsReader::Field(const char* name, Quaternion& v, bool required) { ReadSetting(name, v, required); }
+void SettingsReader::Field(const char* name, Color& v, bool required) { ReadSetting(name, v, required); }
+void SettingsReader::Field(const char* name, TemplateRef& v, bool required) { ReadSetting(name, v, required); }
 void SettingsReader::Field(const char* name, std::vector<float>& v, bool required) {
-    ReadList(name, v, required, content::ToFloat);
+    ReadSetting(name, v, required);
 }
-
 void SettingsReader::Field(const char* name, std::vector<Vector3>& v, bool required) {
-    ReadList(name, v, required, content::ToVector3);
+    ReadSetting(name, v, required);
 }
-
 void SettingsReader::Field(const char* name, std::vector<std::string>& v, bool required) {
-    ReadList(name, v, required, ToString);
+    ReadSetting(name, v, required);
+}
+void SettingsReader::Field(const char* name, std::vector<TemplateRef>& v, bool required) {
+    ReadSetting(name, v, required);
 }
 
 const SettingsReader::Given* SettingsReader::LastOf(const std::vector<Given>& given, bool (*shape)(const Json&)) const {
@@ -278,44 +241,6 @@ void SettingsReader::Field(const char* name, std::vector<ObjectHandle>& v, bool 
         if (!path.is_string()) continue;
         if (GameObject* o = ResolveObject(*g, path, content::Child(g->jsonPath, i))) v[i] = o->handle();
     }
-}
-
-void SettingsReader::Field(const char* name, TemplateRef& v, bool required) {
-    ReadValue(name, v, required, [&](const Json& j, TemplateRef& out, std::string& why) {
-        if (j.is_null()) {
-            if (!required) return true;
-            why = "required setting \"" + std::string(name) + "\" of " + owner_ + " cannot be null";
-            return false;
-        }
-        if (!j.is_string()) {
-            why = content::Expected(kTemplateWhat, j);
-            return false;
-        }
-        std::optional<TemplateRef> found = lookup_.FindTemplate(j.get_ref<const std::string&>());
-        if (!found) {
-            why = "unknown template " + content::Describe(j);
-            return false;
-        }
-        out = *found;
-        return true;
-    });
-}
-
-void SettingsReader::Field(const char* name, std::vector<TemplateRef>& v, bool required) {
-    ReadList(name, v, required, [&](const Json& j, TemplateRef& out, std::string& why) {
-        if (j.is_null()) return true;
-        if (!j.is_string()) {
-            why = content::Expected(kTemplateWhat, j);
-            return false;
-        }
-        std::optional<TemplateRef> found = lookup_.FindTemplate(j.get_ref<const std::string&>());
-        if (!found) {
-            why = "unknown template " + content::Describe(j);
-            return false;
-        }
-        out = *found;
-        return true;
-    });
 }
 
 Component* FirstOfType(const GameObject& o, const ComponentTypeInfo& type) {

@@ -105,6 +105,11 @@ private:
     void ReadValue(const char* name, T& v, bool required, F convert);
     template <class T, class F>
     void ReadList(const char* name, std::vector<T>& v, bool required, F convert);
+    // A plain value or list, decoded by its type's codec (SettingCodec.h).
+    template <class T>
+    void ReadSetting(const char* name, T& v, bool required);
+    template <class E>
+    void ReadSetting(const char* name, std::vector<E>& v, bool required);
     // Resolve pass: the last layer whose value has the right shape decides.
     const Given* LastOf(const std::vector<Given>& given, bool (*shape)(const content::Json&)) const;
     // The object a path names from the layer's scope, or null with the reason reported at jsonPath;
