@@ -23,16 +23,21 @@ bool Overlaps(const btDbvtVolume& a, const btDbvtVolume& b) {
            amin.z() <= bmax.z() && bmin.z() <= amax.z();
 }
 
-// Entry distance of a ray into a node's box, if it lies within [0, limit].
-bool Slab(const btDbvtVolume& v, Vector3 o, Vector3 inv, float limit, float& enter) {
+// Entry distance of a ray into a node's box, if it lies within [0, limit]. Inlined: the ray cast
+// runs it for most of its nodes. `lo` only grows and `hi` only shrinks (a NaN leaves them as they
+// are), so once they cross the answer is no, and the remaining axes need not be looked at.
+[[gnu::always_inline]] inline bool Slab(const btDbvtVolume& v, const Vector3& o, const Vector3& inv, float limit,
+                                        float& enter) {
     const btVector3 &mn = v.Mins(), &mx = v.Maxs();
     float lo = 0, hi = limit;
     float a = (mn.x() - o.x) * inv.x, b = (mx.x() - o.x) * inv.x;
     lo = std::max(lo, std::min(a, b));
     hi = std::min(hi, std::max(a, b));
+    if (!(lo <= hi)) return false;
     a = (mn.y() - o.y) * inv.y, b = (mx.y() - o.y) * inv.y;
     lo = std::max(lo, std::min(a, b));
     hi = std::min(hi, std::max(a, b));
+    if (!(lo <= hi)) return false;
     a = (mn.z() - o.z) * inv.z, b = (mx.z() - o.z) * inv.z;
     lo = std::max(lo, std::min(a, b));
     hi = std::min(hi, std::max(a, b));
@@ -123,7 +128,7 @@ bool QueryTree::Raycast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t
             foundNormal = normal;
             continue;
         }
-        float t0, t1;
+        float t0 = 0, t1 = 0;
         bool h0 = Slab(n->childs[0]->volume, origin, inv, best, t0);
         bool h1 = Slab(n->childs[1]->volume, origin, inv, best, t1);
         // The nearer child goes on top, so it is searched first and can prune the other.
