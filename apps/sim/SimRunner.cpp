@@ -10,6 +10,7 @@
 #include "sim/SimOutput.h"
 #include "core/Button.h"
 #include "level/LevelController.h"
+#include "platform/content/SettingOverrides.h"
 #include "platform/engine/Engine.h"
 #include "platform/math/Random.h"
 #include "platform/input/Camera.h"
@@ -41,7 +42,7 @@ void SimRunner::Begin() {
     engine_.random().SetSeed(config_.seed);
     engine_.SetFrameDuration(config_.frameDuration);
     if (config_.screenSize) engine_.input().SetScreenSize(*config_.screenSize);
-    LevelController::SetStartOffset(engine_.runState(), config_.startLevel);
+    engine_.runState().Get<SettingOverrides>().Set(0, LevelController::kTypeName, "startOffset", config_.startLevel);
     if (config_.record) feed_.Record(&recorded_);
     engine_.inputHook = [this] {
         RunDueActions();

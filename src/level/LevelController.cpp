@@ -40,6 +40,7 @@ void SetRoadCalculation(bool on) {
 void LevelController::Reflect(Reflector& r) {
     // Required: content with an empty list is rejected before the game runs.
     r.Field("levels", levels, true);
+    r.Field("startOffset", startOffset);
 }
 
 void LevelController::CheckContent(ContentCheck& check) const {
@@ -61,10 +62,6 @@ void LevelController::CheckContent(ContentCheck& check) const {
 
 int LevelController::levelsWon(RunState& run) { return run.Get<LevelRun>().won; }
 
-void LevelController::SetStartOffset(RunState& run, int offset) { run.Get<LevelRun>().startOffset = offset; }
-
-int LevelController::startOffset(RunState& run) { return run.Get<LevelRun>().startOffset; }
-
 Vector3 LevelController::NextLevelPosition(Vector3 enemyTentPosition, Vector3 enemyTentForward) {
     Vector3 p = enemyTentPosition - enemyTentForward * kBehindEnemyTent + kNextLevelShift;
     p.y = 0;
@@ -79,7 +76,7 @@ void LevelController::Start() {
     if (levels.empty()) return;
 
     const int count = static_cast<int>(levels.size());
-    if (const int offset = Wrap(startOffset(scene().runState()), count))
+    if (const int offset = Wrap(startOffset, count))
         std::rotate(levels.begin(), levels.begin() + offset, levels.end());
     const int first = Wrap(stored, count);
     nextLevelIndex = Wrap(first + 1, count);

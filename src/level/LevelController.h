@@ -36,12 +36,11 @@ public:
     // Levels won in this run, over every scene load (a restart does not reset it); the
     // simulator reports it. A new Engine starts a new run.
     static int levelsWon(RunState& run);
-    // Design runs play template `offset` first: the list is read rotated by that many places
-    // when the sequence is set up, so levelIndex 0 is that template. Run-wide, like levelsWon: a
-    // restart keeps it and a new Engine starts at 0; the shipped game never changes it.
-    static void SetStartOffset(RunState& run, int offset);
-    static int startOffset(RunState& run);
 
+    // The template played first: the list is read rotated by this many places when the sequence
+    // is set up, so levelIndex 0 is that template. The shipped content leaves it at 0; design runs
+    // set it for one run with a setting override, which every restart of that run builds again.
+    int startOffset = 0;
     Ref<Level> currentLevel;
     int levelIndex = 0;
     int nextLevelIndex = 0;

@@ -7,8 +7,6 @@ namespace yf {
 struct LevelRun {
     // Levels won in this run, over every scene load (a restart does not reset it).
     int won = 0;
-    // The template played first: the list is read rotated by this many places.
-    int startOffset = 0;
 };
 
 }  // namespace yf

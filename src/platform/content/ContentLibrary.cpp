@@ -11,6 +11,8 @@
 #include "platform/content/ContentJson.h"
 #include "platform/content/ContentParser.h"
 #include "platform/content/ContentTemplate.h"
+#include "platform/content/SettingOverrides.h"
+#include "platform/engine/RunContext.h"
 #include "platform/render/MaterialLibrary.h"
 #include "platform/scene/Scene.h"
 
@@ -126,7 +128,8 @@ SceneBuilder ContentLibrary::SceneBuilderFor(size_t buildIndex) const {
         std::vector<ObjectHandle> roots;
         const SceneDesc& desc = data->scenes[buildIndex];
         for (GameObject* root : builder.BuildScene(desc)) roots.push_back(root->handle());
-        builder.Apply(desc.settings);
+        std::vector<ComponentSettings> overridden;
+        builder.Apply(scene.runState().Get<SettingOverrides>().Apply(buildIndex, desc.settings, overridden));
         RemoveDuplicateErrors(errors);
         for (const ContentError& e : errors) std::fprintf(stderr, "yardfront: %s\n", e.ToString().c_str());
         for (ObjectHandle h : roots)

@@ -5,6 +5,7 @@
 #include "SceneTestContext.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/MemorySource.h"
+#include "platform/content/SettingOverrides.h"
 #include "platform/render/MaterialLibrary.h"
 #include "platform/scene/Transform.h"
 
@@ -234,6 +235,44 @@ TEST(SceneSettingQuery, ReadsTheFirstActiveComponentsSettingWithItsPath) {
         EXPECT_EQ(*levels->file, "content/scenes/Main.json");
         EXPECT_FALSE(library->FindSceneSetting(0, "Spawner", "target")) << "a setting not given has no value";
     }
+}
+
+// An override is the run's own: its builds (restarts too) see it, the library and another engine
+// built from the same library keep the content's values.
+TEST(SceneSettingOverride, OneRunBuildsItAndAnotherEngineOnTheLibraryDoesNot) {
+    MemorySource files("content",
+                       {{"game.json", R"({"scenes": ["Main"]})"},
+                        {"scenes/Main.json", R"({"objects": [{"name": "A", "components": [{"type": "Gun", "fireRate": 1, "ammo": 3}]},
+                                                             {"name": "B", "components": [{"type": "Gun", "fireRate": 1, "ammo": 4}]}]})"}});
+    std::vector<ContentError> errors;
+    auto library = ContentLibrary::Load(files, TestRegistry(), errors);
+    ASSERT_TRUE(library) << Errors(errors);
+    ASSERT_TRUE(library->FindSceneSetting(0, "Gun", "ammo"));
+    EXPECT_EQ(std::any_cast<int>(library->FindSceneSetting(0, "Gun", "ammo")->value), 3);
+
+    SceneTestContext overridden, plain;
+    library->InstallInto(overridden.engine);
+    library->InstallInto(plain.engine);
+    SettingOverrides& overrides = overridden.engine.runState().Get<SettingOverrides>();
+    overrides.Set(0, "Gun", "ammo", 7);
+    overrides.Set(0, "Gun", "label", std::string("given by the run"));
+    overrides.Set(0, "Gun", "ammo", 8);  // the last one written wins
+    ASSERT_TRUE(overrides.Find(0, "Gun", "ammo"));
+    EXPECT_FALSE(overrides.Find(1, "Gun", "ammo"));
+
+    auto gun = [](SceneTestContext& ctx, size_t root) { return ctx.scene().roots()[root]->GetComponent<Gun>(); };
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load == 0 ? "first load" : "restart");
+        overridden.engine.LoadSceneNow(0);
+        plain.engine.LoadSceneNow(0);
+        EXPECT_EQ(gun(overridden, 0)->ammo, 8);
+        EXPECT_EQ(gun(overridden, 0)->label, "given by the run") << "a setting the content left out";
+        EXPECT_EQ(gun(overridden, 0)->fireRate, 1.0f) << "the record's other settings stay";
+        EXPECT_EQ(gun(overridden, 1)->ammo, 4) << "only the component a find meets first";
+        EXPECT_EQ(gun(plain, 0)->ammo, 3);
+        EXPECT_EQ(gun(plain, 0)->label, "");
+    }
+    EXPECT_EQ(std::any_cast<int>(library->FindSceneSetting(0, "Gun", "ammo")->value), 3) << "the library is untouched";
 }
 
 }  // namespace
