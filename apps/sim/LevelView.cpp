@@ -120,7 +120,9 @@ LevelView LevelView::Take(Engine& engine) {
     const auto& templates = lc->levelTemplates();
     view.present = true;
     view.templateCount = static_cast<int>(templates.size());
-    view.templateIndex = Wrap(lc->levelIndex + lc->startOffset, view.templateCount);
+    // Each wrapped first: content may set any int as the offset, and the sum must not overflow.
+    view.templateIndex =
+        Wrap(Wrap(lc->levelIndex, view.templateCount) + Wrap(lc->startOffset, view.templateCount), view.templateCount);
     // The controller reads its list rotated by the start offset, so its own index picks the template.
     int own = Wrap(lc->levelIndex, view.templateCount);
     if (own < view.templateCount && templates[static_cast<size_t>(own)])

@@ -31,7 +31,6 @@ int Wrap(int value, int count) {
     return r < 0 ? r + count : r;
 }
 
-
 void SetRoadCalculation(bool on) {
     RoadController::WithInstance([on](RoadController& rc) { rc.enableCalculate = on; });
 }
