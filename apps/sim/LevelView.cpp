@@ -8,6 +8,7 @@
 #include "level/LevelController.h"
 #include "level/SpawnController.h"
 #include "platform/engine/Engine.h"
+#include "platform/math/Mathf.h"
 #include "platform/path/Path.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -31,12 +32,6 @@ constexpr std::array<std::string_view, 6> kTankStateNames = {"parked", "driving"
 
 // A tank's path-driving routine ends this far before the path's end.
 constexpr float kArrivalDistance = 10.0f;
-
-int Wrap(int value, int count) {
-    if (count <= 0) return 0;
-    int r = value % count;
-    return r < 0 ? r + count : r;
-}
 
 template <class Fn>
 void ForEachInTree(GameObject& root, Fn& fn) {
@@ -121,10 +116,11 @@ LevelView LevelView::Take(Engine& engine) {
     view.present = true;
     view.templateCount = static_cast<int>(templates.size());
     // Each wrapped first: content may set any int as the offset, and the sum must not overflow.
+    const int count = view.templateCount;
     view.templateIndex =
-        Wrap(Wrap(lc->levelIndex, view.templateCount) + Wrap(lc->startOffset, view.templateCount), view.templateCount);
+        Mathf::WrapIndex(Mathf::WrapIndex(lc->levelIndex, count) + Mathf::WrapIndex(lc->startOffset, count), count);
     // The controller reads its list rotated by the start offset, so its own index picks the template.
-    int own = Wrap(lc->levelIndex, view.templateCount);
+    int own = Mathf::WrapIndex(lc->levelIndex, view.templateCount);
     if (own < view.templateCount && templates[static_cast<size_t>(own)])
         view.templateName = templates[static_cast<size_t>(own)].tpl->name();
 

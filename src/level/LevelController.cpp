@@ -8,6 +8,7 @@
 #include "level/LevelEndController.h"
 #include "level/LevelRun.h"
 #include "level/SpawnController.h"
+#include "platform/math/Mathf.h"
 #include "platform/math/Quaternion.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/ContentCheck.h"
@@ -24,12 +25,6 @@ namespace {
 constexpr float kBehindEnemyTent = 15.0f;
 constexpr Vector3 kNextLevelShift{0.0f, 0.0f, 3.0f};
 constexpr float kCleanUpSeconds = 1.0f;
-
-// Index arithmetic that stays in range for any stored or preset value.
-int Wrap(int value, int count) {
-    int r = value % count;
-    return r < 0 ? r + count : r;
-}
 
 void SetRoadCalculation(bool on) {
     RoadController::WithInstance([on](RoadController& rc) { rc.enableCalculate = on; });
@@ -75,10 +70,10 @@ void LevelController::Start() {
     if (levels.empty()) return;
 
     const int count = static_cast<int>(levels.size());
-    if (const int offset = Wrap(startOffset, count))
+    if (const int offset = Mathf::WrapIndex(startOffset, count))
         std::rotate(levels.begin(), levels.begin() + offset, levels.end());
-    const int first = Wrap(stored, count);
-    nextLevelIndex = Wrap(first + 1, count);
+    const int first = Mathf::WrapIndex(stored, count);
+    nextLevelIndex = Mathf::WrapIndex(first + 1, count);
 
     GameObject& current = gameObject().scene().Clone(levels[static_cast<size_t>(first)], Vector3::zero(),
                                                      Quaternion::identity());
@@ -110,8 +105,8 @@ void LevelController::NextLevel() {
     SetRoadCalculation(false);
 
     const int count = static_cast<int>(levels.size());
-    levelIndex = Wrap(levelIndex + 1, count);
-    nextLevelIndex = Wrap(levelIndex + 1, count);
+    levelIndex = Mathf::WrapIndex(levelIndex + 1, count);
+    nextLevelIndex = Mathf::WrapIndex(levelIndex + 1, count);
     ++scene().runState().Get<LevelRun>().won;
 
     prevLevelTransform = currentLevelTransform;

@@ -14,5 +14,11 @@ constexpr float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > h
 constexpr float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
 constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
 constexpr float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+// An index into `count` items for any value, negative ones included (0 when there are none).
+constexpr int WrapIndex(int value, int count) {
+    if (count <= 0) return 0;
+    const int r = value % count;
+    return r < 0 ? r + count : r;
+}
 
 }  // namespace yf::Mathf
