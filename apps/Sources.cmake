@@ -41,5 +41,10 @@ add_library(yf_play STATIC
 )
 target_link_libraries(yf_play PUBLIC yf_app yf_window)
 
-add_executable(yardfront apps/cli/main.cpp)
-target_link_libraries(yardfront PRIVATE yf_play)
+# The headless program links no window library; `yardfront play` hands over to yardfront-window
+# (apps/cli/WindowProgram.h), which is built with it.
+add_executable(yardfront-window apps/play/WindowMain.cpp)
+target_link_libraries(yardfront-window PRIVATE yf_play)
+add_executable(yardfront apps/cli/main.cpp apps/cli/WindowProgram.cpp)
+target_link_libraries(yardfront PRIVATE yf_app)
+add_dependencies(yardfront yardfront-window)
