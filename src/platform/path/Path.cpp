@@ -25,6 +25,7 @@ void Path::Awake() { curve(); }
 void Path::Reflect(Reflector& r) {
     r.Field("points", points_, true);
     dirty_ = true;
+    ++pointsVersion_;
     // A missing or empty list is reported by the reader. A road of no length leads nowhere, and
     // whatever moves along it would divide by its length.
     if (points_.empty() || !curve().degenerate()) return;
@@ -45,6 +46,7 @@ void Path::OnDrawGizmos(Gizmos& gizmos) {
 void Path::SetPoints(std::vector<Vector3> points) {
     points_ = std::move(points);
     dirty_ = true;
+    ++pointsVersion_;
     curve();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/math/Quaternion.h"
@@ -30,6 +31,9 @@ public:
     // Replaces the control points (local space) and rebuilds the curve.
     void SetPoints(std::vector<Vector3> points);
     const std::vector<Vector3>& points() const { return points_; }
+    // Counts the times the control points were replaced: while it and the object's pose version
+    // stay the same, every query gives the same answer for the same input.
+    uint32_t pointsVersion() const { return pointsVersion_; }
     int pointCount() const { return static_cast<int>(points_.size()); }
     // World position of control point i (clamped to the valid range).
     Vector3 GetPointPosition(int i) const;
@@ -64,6 +68,7 @@ private:
     // Rebuilt on first use after the points change (content writes them through Reflect).
     mutable Spline curve_;
     mutable bool dirty_ = true;
+    uint32_t pointsVersion_ = 0;
 };
 
 }  // namespace yf

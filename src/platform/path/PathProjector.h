@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/path/Path.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
@@ -28,10 +30,35 @@ public:
     bool applyRotation = true;
 
 private:
+    // The last frame's projection and what it was made from. A projection is a function of the
+    // point, the hint, the control points and the path's pose alone, so when all of them are the
+    // same to the bit the kept answer is the one projecting again would give. An object standing
+    // still settles on an answer that is its own hint within a frame or two, and from then on
+    // costs nothing.
+    struct Projection {
+        bool valid = false;
+        uint32_t fromBits[3] = {};
+        bool hinted = false;
+        uint64_t hintBits = 0;
+        ComponentHandle path;
+        uint32_t pathPose = 0;
+        uint32_t pathPoints = 0;
+        // Made from the same input as `o`.
+        bool SameInput(const Projection& o) const;
+
+        double percent = 0;
+        bool positionMade = false, rotationMade = false;
+        Vector3 position;
+        Quaternion rotation;
+    };
+    // Projects `from` (from the hint when there is one) or takes the kept answer.
+    void Project(const Path& p, Vector3 from);
+
     Ref<Path> path_;
     ObjectHandle target_;
     double percent_ = 0;
     bool hasPercent_ = false;
+    Projection last_;
 };
 
 }  // namespace yf

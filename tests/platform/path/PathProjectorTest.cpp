@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "PathFixtures.h"
 #include "platform/path/PathProjector.h"
 
@@ -64,6 +66,36 @@ TEST_F(PathProjectorTest, TracksAMovingObjectFrameByFrame) {
         tank.transform().SetPosition(at);
         ctx.StepFrames(1);
         ASSERT_NEAR(projector.percent(), path.Project(at), 1e-7) << "frame " << frame;
+    }
+}
+
+TEST_F(PathProjectorTest, StandingStillKeepsTheAnswerUntilThePathChanges) {
+    // The projector keeps its answer while nothing it reads changes; whatever changes under a
+    // standing object must still reach the target, to the bit of a fresh projection.
+    GameObject& parent = ctx.Make("Yard");
+    path.transform().SetParent(&parent.transform());
+    const Vector3 at{6, 0, 12};
+    tank.transform().SetPosition(at);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"nothing", [] {}},
+        {"points replaced", [&] { path.SetPoints({{0, 0, 0}, {0, 0, 9}, {5, 0, 15}, {12, 0, 17}}); }},
+        {"path moved", [&] { path.transform().SetLocalPosition({1, 0, 0}); }},
+        {"path turned", [&] { path.transform().SetLocalRotation(Quaternion::Euler({0, 10, 0})); }},
+        {"path's parent moved", [&] { parent.transform().SetPosition({0, 0, 2}); }},
+        {"path's parent scaled", [&] { parent.transform().SetLocalScale({1.5f, 1.5f, 1.5f}); }},
+    };
+    for (const auto& c : changes) {
+        ctx.StepFrames(3);  // settled: the answer is its own hint
+        c.change();
+        const double hint = projector.percent();
+        ctx.StepFrames(1);
+        const double expected = path.Project(at, hint);
+        EXPECT_EQ(projector.percent(), expected) << c.what;
+        EXPECT_EQ(target.transform().position(), path.EvaluatePosition(expected)) << c.what;
+        EXPECT_EQ(target.transform().rotation(), path.EvaluateRotation(expected)) << c.what;
     }
 }
 
