@@ -229,8 +229,7 @@ void Autoplayer::Decide(SimRunner& runner, const GameSnapshot& game) {
     std::set<std::string> seen{YardKey(game.level)};
     std::vector<Choice> frontier;
 
-    auto run = [&](std::vector<LookJob> jobs) {
-        std::vector<LookResult> results = look_->Run(jobs);
+    auto judge = [&](const std::vector<LookJob>& jobs, const std::vector<LookResult>& results) {
         std::vector<Choice> choices;
         for (size_t i = 0; i < jobs.size(); ++i) {
             const LookResult& r = results[i];
@@ -254,12 +253,33 @@ void Autoplayer::Decide(SimRunner& runner, const GameSnapshot& game) {
         }
     };
 
+    auto run = [&](const std::vector<LookJob>& jobs) { return judge(jobs, look_->Run(jobs)); };
+
     std::vector<LookJob> jobs{{{}, LookJob::Rollout::ALWAYS}};
     for (const SwipeMove& m : CandidateMoves(game.level)) jobs.push_back({{m}, LookJob::Rollout::IF_ENTERED});
     int nodes = static_cast<int>(jobs.size()) - 1;
-    const std::vector<Choice> first = run(jobs);
+    // Which swipes put a tank onto the road is known once each copy's yard has settled, long
+    // before its rollout ends, so the sequences that send the others after each of them start
+    // then, beside the rollouts. They are only read when no single swipe wins.
+    std::vector<SwipeMove> entries;
+    std::vector<LookResult> results = look_->Run(jobs, [&](const std::vector<LookResult>& settled) {
+        entries = Entries(jobs, settled);
+        return ContinueJobs(entries);
+    });
+    const std::vector<LookResult> continued(results.begin() + static_cast<std::ptrdiff_t>(jobs.size()), results.end());
+    results.resize(jobs.size());
+    const std::vector<Choice> first = judge(jobs, results);
     grow(first);
-    if (!win && open) Continue(first, win, open);
+    if (!win && open) {
+        // A copy that stopped after it settled does not count as an entry; then the sequences
+        // are made again for the entries as they are.
+        if (std::vector<SwipeMove> now = Entries(jobs, results); now != entries) {
+            entries = std::move(now);
+            Continue(entries, look_->Run(ContinueJobs(entries)), win, open);
+        } else {
+            Continue(entries, continued, win, open);
+        }
+    }
     int depth = 1;
     while (!win && !open && depth < settings_.maxSwipes && !frontier.empty() && nodes < settings_.maxNodes) {
         ++depth;
@@ -299,21 +319,33 @@ void Autoplayer::Decide(SimRunner& runner, const GameSnapshot& game) {
     runner.Message(Where(runner) + ": " + Describe(pick->swipes) + ": " + Prediction(pick->result, pick->withOthers) + stats.str());
 }
 
-void Autoplayer::Continue(const std::vector<Choice>& first, std::optional<Choice>& win, std::optional<Choice>& open) {
+std::vector<SwipeMove> Autoplayer::Entries(const std::vector<LookJob>& jobs, const std::vector<LookResult>& results) {
     std::vector<SwipeMove> entries;
-    for (const Choice& c : first)
-        if (c.swipes.size() == 1 && c.result.ran && c.result.applied && c.result.entered) entries.push_back(c.swipes[0]);
-    if (entries.size() < 2) return;
+    for (size_t i = 0; i < jobs.size() && i < results.size(); ++i) {
+        const LookResult& r = results[i];
+        if (jobs[i].swipes.size() == 1 && r.ran && r.applied && r.entered) entries.push_back(jobs[i].swipes[0]);
+    }
+    return entries;
+}
+
+std::vector<LookJob> Autoplayer::ContinueJobs(const std::vector<SwipeMove>& entries) {
     std::vector<LookJob> jobs;
+    if (entries.size() < 2) return jobs;
     for (const SwipeMove& e : entries) {
         LookJob job({e}, LookJob::Rollout::ALWAYS);
         for (const SwipeMove& other : entries)
             if (!(other == e)) job.then.push_back(other);
         jobs.push_back(std::move(job));
     }
-    std::vector<LookResult> results = look_->Run(jobs);
+    return jobs;
+}
+
+void Autoplayer::Continue(const std::vector<SwipeMove>& entries, const std::vector<LookResult>& results,
+                          std::optional<Choice>& win, std::optional<Choice>& open) {
+    const std::vector<LookJob> jobs = ContinueJobs(entries);
+    if (jobs.empty()) return;
     std::optional<Choice> bestOpen;
-    for (size_t i = 0; i < jobs.size(); ++i) {
+    for (size_t i = 0; i < jobs.size() && i < results.size(); ++i) {
         const LookResult& r = results[i];
         if (!r.ran || !r.applied) continue;
         if (r.outcome == Outcome::WON && r.exact) {

@@ -85,8 +85,14 @@ private:
     };
     void Track(SimRunner& runner, const GameSnapshot& game);
     void Decide(SimRunner& runner, const GameSnapshot& game);
-    // Judges each first swipe onto the road by what follows when the other such swipes come after it.
-    void Continue(const std::vector<Choice>& first, std::optional<Choice>& win, std::optional<Choice>& open);
+    // The single swipes that put a tank onto the road, in job order.
+    static std::vector<SwipeMove> Entries(const std::vector<LookJob>& jobs, const std::vector<LookResult>& results);
+    // With two or more entries, one job per entry: it, then the others as soon as they can go.
+    static std::vector<LookJob> ContinueJobs(const std::vector<SwipeMove>& entries);
+    // Judges each first swipe onto the road by what follows when the other such swipes come
+    // after it, from the results of ContinueJobs(entries).
+    void Continue(const std::vector<SwipeMove>& entries, const std::vector<LookResult>& results,
+                  std::optional<Choice>& win, std::optional<Choice>& open);
     void Solve(SimRunner& runner, const GameSnapshot& game);
     // Schedules the plan's next swipe for the next frame; false when the plan no longer fits.
     bool Schedule(SimRunner& runner, const GameSnapshot& game);

@@ -17,7 +17,12 @@
 
 #include "sim/GameSnapshot.h"
 #include "sim/InputFeed.h"
+#include "core/GameManager.h"
+#include "level/Level.h"
+#include "level/LevelController.h"
 #include "platform/engine/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 
 namespace yf::app {
 
@@ -112,6 +117,27 @@ void WriteAll(int fd, const std::string& text) {
     }
 }
 
+// What tells a copy that its level is over, read from the managers without walking the level:
+// the same fields the snapshot's level view reads.
+struct LevelEnd {
+    bool failed = false;
+    ObjectHandle level;
+    int levelsWon = 0;
+    bool done = false;
+
+    static LevelEnd Read(Engine& engine) {
+        LevelEnd e;
+        Scene& scene = engine.scene();
+        if (const GameManager* gm = scene.FindObjectOfType<GameManager>()) e.failed = gm->gameStatus == GameStatus::FAIL;
+        e.levelsWon = LevelController::levelsWon(engine.runState());
+        if (LevelController* lc = scene.FindObjectOfType<LevelController>()) {
+            if (GameObject* root = lc->currentLevelTransform.Get()) e.level = root->handle();
+            if (const Level* level = lc->currentLevel.Get()) e.done = level->isDone;
+        }
+        return e;
+    }
+};
+
 bool OnRoad(TankState s) { return s == TankState::ENTERING || s == TankState::ON_ROAD || s == TankState::ARRIVED; }
 
 }  // namespace
@@ -132,7 +158,8 @@ std::string YardKey(const LevelView& level) {
     return key.str();
 }
 
-LookResult SimulateJob(Engine& engine, YardWatch watch, const LookJob& job, const LookSettings& settings) {
+LookResult SimulateJob(Engine& engine, YardWatch watch, const LookJob& job, const LookSettings& settings,
+                       const std::function<void(const LookResult&)>& settled) {
     LookResult r;
     r.ran = true;
     const uint64_t firstFrame = engine.frameCount();
@@ -148,23 +175,35 @@ LookResult SimulateJob(Engine& engine, YardWatch watch, const LookJob& job, cons
     };
 
     GameSnapshot game = GameSnapshot::Take(engine);
-    const ObjectHandle level = game.level.levelObject;
-    const int wonBefore = game.levelsWon;
+    const LevelEnd before = LevelEnd::Read(engine);
     auto over = [&] { return r.outcome != LookResult::Outcome::OPEN; };
-    auto step = [&] {
-        engine.Step();
-        game = GameSnapshot::Take(engine);
-        watch.Update(game.level, game.gameStatus == GameStatus::PLAY);
+    auto judge = [&] {
         if (over()) return;
-        if (game.gameStatus == GameStatus::FAIL) {
+        const LevelEnd now = LevelEnd::Read(engine);
+        if (now.failed) {
             r.outcome = LookResult::Outcome::LOST;
             r.outcomeTime = engine.time();
-        } else if (game.level.levelObject != level || game.levelsWon > wonBefore || game.level.done) {
+        } else if (now.level != before.level || now.levelsWon > before.levelsWon || now.done) {
             // The level is done without a failure: a tank reached the end. The colour animation
             // and the glide to the next level that follow change nothing about that.
             r.outcome = LookResult::Outcome::WON;
             r.outcomeTime = engine.time();
         }
+    };
+    // While swipes are to come, the yard is watched frame by frame as the run watches it.
+    auto step = [&] {
+        engine.Step();
+        game = GameSnapshot::Take(engine);
+        watch.Update(game.level, game.gameStatus == GameStatus::PLAY);
+        judge();
+    };
+    // Playing on without input, nothing reads the yard until the copy stops, so the snapshot is
+    // taken once at the end instead of every frame; the level's end is read the same way as above.
+    bool stale = false;
+    auto playOn = [&] {
+        engine.Step();
+        stale = true;
+        judge();
     };
     auto tank = [&](ObjectHandle h) { return game.level.FindTank(h); };
 
@@ -213,6 +252,10 @@ LookResult SimulateJob(Engine& engine, YardWatch watch, const LookJob& job, cons
     r.settledTime = engine.time();
     r.yardKey = YardKey(game.level);
     if (watch.ready()) r.next = CandidateMoves(game.level);
+    if (settled) {
+        r.frames = engine.frameCount() - firstFrame;
+        settled(r);
+    }
 
     const bool roll = job.rollout == LookJob::Rollout::ALWAYS ||
                       (job.rollout == LookJob::Rollout::IF_ENTERED && r.applied && r.entered);
@@ -228,9 +271,10 @@ LookResult SimulateJob(Engine& engine, YardWatch watch, const LookJob& job, cons
                 break;
             }
         }
-        while (!over() && engine.time() - start < settings.horizon) step();
+        while (!over() && engine.time() - start < settings.horizon) playOn();
     }
 
+    if (stale) game = GameSnapshot::Take(engine);
     for (const UnitView& u : game.level.units) r.soldiersAlive += u.soldiers;
     for (const TankView& t : game.level.tanks) r.tanksAlive += t.state != TankState::DEAD;
     r.frames = engine.frameCount() - firstFrame;
@@ -238,9 +282,16 @@ LookResult SimulateJob(Engine& engine, YardWatch watch, const LookJob& job, cons
     return r;
 }
 
-std::vector<LookResult> LookAhead::Run(const std::vector<LookJob>& jobs) {
+std::vector<LookResult> LookAhead::Run(const std::vector<LookJob>& first, const FollowUp& follow) {
     const auto wallStart = std::chrono::steady_clock::now();
+    std::vector<LookJob> jobs = first;
     std::vector<LookResult> results(jobs.size());
+    // What each job of the first batch reported once its yard settled; the follow-up starts
+    // when all of them have.
+    std::vector<LookResult> settled(first.size());
+    std::vector<bool> heard(first.size(), false);
+    size_t unheard = first.size();
+    bool followed = !follow;
     struct Child {
         pid_t pid;
         int fd;
@@ -264,7 +315,10 @@ std::vector<LookResult> LookAhead::Run(const std::vector<LookJob>& jobs) {
             ::close(fds[0]);
             IsolateChild(fds[1]);
             ::alarm(settings_.wallLimit);
-            LookResult r = SimulateJob(engine_, watch_, jobs[j], settings_);
+            // The settled yard goes first, on a line of its own, so the parent can go on from it
+            // while this copy plays on.
+            LookResult r = SimulateJob(engine_, watch_, jobs[j], settings_,
+                                       [&](const LookResult& part) { WriteAll(fds[1], ResultText(part) + "\n"); });
             WriteAll(fds[1], ResultText(r));
             // No destructors, no flushing of the run's buffers, no exit handlers: the copy leaves
             // the run's files as they were.
@@ -276,19 +330,31 @@ std::vector<LookResult> LookAhead::Run(const std::vector<LookJob>& jobs) {
         return true;
     };
 
+    // The copy names tanks by index and serial; they are objects of this run.
+    auto adopt = [&](LookResult& r) {
+        for (SwipeMove& m : r.next) m.tank.run = &engine_.run();
+        for (SwipeMove& m : r.made) m.tank.run = &engine_.run();
+    };
+    auto hear = [&](size_t job, LookResult r) {
+        if (job >= first.size() || heard[job]) return;
+        heard[job] = true;
+        settled[job] = std::move(r);
+        --unheard;
+    };
+
     auto finish = [&](Child& c) {
         ::close(c.fd);
         int status = 0;
         while (::waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
         }
         LookResult& r = results[c.job];
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-            if (std::optional<LookResult> parsed = ResultFromText(c.text)) {
+        const size_t line = c.text.find('\n');
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && line != std::string::npos) {
+            if (std::optional<LookResult> parsed = ResultFromText(c.text.substr(line + 1))) {
                 r = std::move(*parsed);
-                // The copy names tanks by index and serial; they are objects of this run.
-                for (SwipeMove& m : r.next) m.tank.run = &engine_.run();
-                for (SwipeMove& m : r.made) m.tank.run = &engine_.run();
+                adopt(r);
                 frames_ += r.frames;
+                hear(c.job, r);
                 return;
             }
         }
@@ -298,15 +364,24 @@ std::vector<LookResult> LookAhead::Run(const std::vector<LookJob>& jobs) {
                         (WTERMSIG(status) == SIGALRM ? " (its wall-clock limit)" : "");
         else
             r.failure = "the look-ahead copy gave no result";
+        hear(c.job, r);
     };
 
-    while (next < jobs.size() || !running.empty()) {
+    auto startFollowUp = [&] {
+        if (followed || unheard > 0) return;
+        followed = true;
+        for (LookJob& job : follow(settled)) jobs.push_back(std::move(job));
+        results.resize(jobs.size());
+    };
+
+    for (startFollowUp(); next < jobs.size() || !running.empty(); startFollowUp()) {
         while (running.size() < parallel && next < jobs.size()) {
             if (!launch(next)) {
                 // Out of processes: wait for the running ones first; with none running, give up on it.
                 if (!running.empty()) break;
                 results[next].ran = false;
                 results[next].failure = std::string("cannot start a look-ahead copy: ") + std::strerror(errno);
+                hear(next, results[next]);
             }
             ++next;
         }
@@ -320,14 +395,23 @@ std::vector<LookResult> LookAhead::Run(const std::vector<LookJob>& jobs) {
         }
         for (size_t i = polls.size(); i-- > 0;) {
             if (!(polls[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            Child& c = running[i];
             char buffer[4096];
-            ssize_t n = ::read(running[i].fd, buffer, sizeof buffer);
+            ssize_t n = ::read(c.fd, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
             if (n > 0) {
-                running[i].text.append(buffer, static_cast<size_t>(n));
+                const bool hadLine = c.text.find('\n') != std::string::npos;
+                c.text.append(buffer, static_cast<size_t>(n));
+                const size_t line = c.text.find('\n');
+                if (!hadLine && line != std::string::npos) {
+                    if (std::optional<LookResult> part = ResultFromText(c.text.substr(0, line))) {
+                        adopt(*part);
+                        hear(c.job, std::move(*part));
+                    }
+                }
                 continue;
             }
-            finish(running[i]);
+            finish(c);
             running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }

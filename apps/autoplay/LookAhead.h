@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,14 @@ public:
     LookAhead(Engine& engine, const YardWatch& watch, LookSettings settings)
         : engine_(engine), watch_(watch), settings_(settings) {}
 
-    // One result per job, in job order.
-    std::vector<LookResult> Run(const std::vector<LookJob>& jobs);
+    // Given what every job of a batch reported once its yard settled (before any rollout), the
+    // jobs that follow from it.
+    using FollowUp = std::function<std::vector<LookJob>(const std::vector<LookResult>& settled)>;
+
+    // One result per job, in job order, then one per follow-up job. The follow-up jobs start as
+    // soon as every job of the batch has settled, alongside the rollouts still going, so a search
+    // waits for its slowest rollout once instead of once per batch.
+    std::vector<LookResult> Run(const std::vector<LookJob>& jobs, const FollowUp& follow = {});
 
     const LookSettings& settings() const { return settings_; }
     uint64_t copies() const { return copies_; }
@@ -99,8 +106,10 @@ private:
 };
 
 // Runs a job on this process's engine as it stands; what a look-ahead child does. The watch
-// must be the one the run used up to now.
-LookResult SimulateJob(Engine& engine, YardWatch watch, const LookJob& job, const LookSettings& settings);
+// must be the one the run used up to now. `settled` hears the result as it stands once the
+// swipes have settled, before any rollout.
+LookResult SimulateJob(Engine& engine, YardWatch watch, const LookJob& job, const LookSettings& settings,
+                       const std::function<void(const LookResult&)>& settled = {});
 
 // A compact key of the yard: parked tanks by place and facing, the others by state.
 std::string YardKey(const LevelView& level);

@@ -353,6 +353,82 @@ TEST(LookAhead, CopiesReportWhatTheRunWouldDoAndLeaveItAsItWas) {
     EXPECT_EQ(here.settledTime, parallel.back().settledTime);
 }
 
+
+// The follow-up of a batch is given what each copy reported when its yard settled, and its jobs,
+// started beside the batch's rollouts, give what they give as a batch of their own.
+TEST(LookAhead, FollowUpStartsFromTheSettledYardsAndGivesWhatItsJobsGiveAlone) {
+    ReadyYard yard;
+    std::vector<LookJob> jobs{{{}, LookJob::Rollout::ALWAYS}};
+    for (const SwipeMove& m : CandidateMoves(yard.game.level)) jobs.push_back({{m}, LookJob::Rollout::IF_ENTERED});
+    LookSettings settings;
+    settings.horizon = 20;
+    settings.jobs = 3;
+    int calls = 0;
+    std::vector<LookResult> settled;
+    std::vector<LookJob> second;
+    std::vector<LookResult> all = LookAhead(yard.engine, yard.watch, settings).Run(jobs, [&](const std::vector<LookResult>& s) {
+        ++calls;
+        settled = s;
+        // One swipe more after each that drove its tank, as the breadth-first search grows.
+        for (size_t i = 1; i < s.size(); ++i)
+            if (s[i].applied)
+                for (const SwipeMove& m : s[i].next) second.push_back({{jobs[i].swipes[0], m}, LookJob::Rollout::IF_ENTERED});
+        return second;
+    });
+    EXPECT_EQ(calls, 1);
+    ASSERT_FALSE(second.empty());
+    ASSERT_EQ(all.size(), jobs.size() + second.size());
+    ASSERT_EQ(settled.size(), jobs.size());
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        EXPECT_EQ(settled[i].applied, all[i].applied) << i;
+        EXPECT_EQ(settled[i].yardKey, all[i].yardKey) << i;
+        EXPECT_EQ(settled[i].settledTime, all[i].settledTime) << i;
+        EXPECT_EQ(settled[i].next.size(), all[i].next.size()) << i;
+    }
+    // The do-nothing copy settles at once and reports before its rollout has lost the level.
+    EXPECT_EQ(settled[0].outcome, LookResult::Outcome::OPEN);
+    EXPECT_EQ(all[0].outcome, LookResult::Outcome::LOST);
+
+    settings.jobs = 1;
+    std::vector<LookResult> alone = LookAhead(yard.engine, yard.watch, settings).Run(second);
+    bool won = false;
+    for (size_t i = 0; i < second.size(); ++i) {
+        const LookResult& a = all[jobs.size() + i];
+        ASSERT_TRUE(a.ran) << a.failure;
+        EXPECT_EQ(a.frames, alone[i].frames) << i;
+        EXPECT_EQ(a.outcome, alone[i].outcome) << i;
+        EXPECT_EQ(a.outcomeTime, alone[i].outcomeTime) << i;
+        won = won || a.outcome == LookResult::Outcome::WON;
+    }
+    // Moving Tank_B out of the lane and then sending Tank_A wins.
+    EXPECT_TRUE(won);
+}
+
+// Playing on without input, a copy reads the level's end without its snapshot; it stops in the
+// frame where the snapshot would first show the level lost, with the soldiers it would count.
+TEST(LookAhead, APlayOnEndsWhereTheSnapshotShowsTheLoss) {
+    LookSettings settings;
+    settings.horizon = 20;
+    ReadyYard copy;
+    const LookResult r = SimulateJob(copy.engine, copy.watch, {{}, LookJob::Rollout::ALWAYS}, settings);
+    ASSERT_EQ(r.outcome, LookResult::Outcome::LOST);
+
+    ReadyYard run;
+    const uint64_t from = run.engine.frameCount();
+    GameSnapshot game;
+    do {
+        run.engine.Step();
+        game = GameSnapshot::Take(run.engine);
+    } while (game.gameStatus != GameStatus::FAIL && run.engine.time() < 30);
+    EXPECT_EQ(run.engine.time(), r.outcomeTime);
+    EXPECT_EQ(run.engine.frameCount() - from, r.frames);
+    int soldiers = 0, tanks = 0;
+    for (const UnitView& u : game.level.units) soldiers += u.soldiers;
+    for (const TankView& t : game.level.tanks) tanks += t.state != TankState::DEAD;
+    EXPECT_GT(soldiers, 0);
+    EXPECT_EQ(soldiers, r.soldiersAlive);
+    EXPECT_EQ(tanks, r.tanksAlive);
+}
 }  // namespace
 }  // namespace yf::app
 
