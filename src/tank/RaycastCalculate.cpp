@@ -4,6 +4,7 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
+#include <span>
 
 #include "platform/render/Gizmos.h"
 #include "platform/physics/Physics.h"
@@ -13,17 +14,21 @@
 namespace yf {
 
 namespace {
-constexpr size_t kRaysPerDirection = 3;
+constexpr size_t kRaysPerDirection = RaycastCalculate::kRaysPerDirection;
 
 // Casts one ray per sensor point into `distances` (same index); `met` takes the object of every
 // hit in turn, so it ends on the hit with the highest index and keeps its value when none hits.
-void Measure(const std::vector<ObjectHandle>& points, std::vector<float>& distances, ObjectHandle& met) {
-    const size_t count = std::min(points.size(), distances.size());
+// Each point keeps its ray's last answer in its cache (same index), which the physics world
+// hands back only while it is what a new cast would give.
+void Measure(const std::vector<ObjectHandle>& points, std::vector<float>& distances, ObjectHandle& met,
+             std::span<RayCache> caches) {
+    const size_t count = std::min({points.size(), distances.size(), caches.size()});
     for (size_t i = 0; i < count; ++i) {
         const GameObject* point = points[i].Get();
         if (!point) continue;
         RaycastHit hit;
-        if (point->scene().physics().Raycast(point->transform().position(), point->transform().forward(), hit)) {
+        if (point->scene().physics().Raycast(point->transform().position(), point->transform().forward(), hit,
+                                             caches[i])) {
             distances[i] = hit.distance;
             met = hit.object;
         } else {
@@ -70,8 +75,8 @@ void RaycastCalculate::Start() {
 void RaycastCalculate::Update() { CalculateRaycast(); }
 
 void RaycastCalculate::CalculateRaycast() {
-    Measure(forwardRaycastTransforms, forwardDistance, forwardTank);
-    Measure(backwardRaycastTransforms, backwardDistance, backwardTank);
+    Measure(forwardRaycastTransforms, forwardDistance, forwardTank, forwardCaches_);
+    Measure(backwardRaycastTransforms, backwardDistance, backwardTank, backwardCaches_);
     closestForwardDistance = Closest(forwardDistance);
     closestBackwardDistance = Closest(backwardDistance);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
+#include "platform/physics/RayCache.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
 
@@ -14,6 +16,7 @@ class RaycastCalculate : public Component {
 public:
     // Marks a ray that met nothing; not a cap.
     static constexpr float kMissDistance = 100.0f;
+    static constexpr size_t kRaysPerDirection = 3;
 
     void Reflect(Reflector& r) override;
     void Start() override;
@@ -30,6 +33,10 @@ public:
     float closestBackwardDistance = 0;
     ObjectHandle forwardTank;
     ObjectHandle backwardTank;
+
+private:
+    std::array<RayCache, kRaysPerDirection> forwardCaches_;
+    std::array<RayCache, kRaysPerDirection> backwardCaches_;
 };
 
 }  // namespace yf

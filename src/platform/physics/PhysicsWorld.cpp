@@ -34,13 +34,25 @@ void PhysicsWorld::SyncTransforms() { sync_->Sync(settings_->gravity); }
 
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
                            QueryTriggerInteraction triggers) const {
+    return Cast(origin, direction, hit, maxDistance, layerMask, triggers, nullptr);
+}
+
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, RayCache& cache, float maxDistance,
+                           uint32_t layerMask, QueryTriggerInteraction triggers) const {
+    return Cast(origin, direction, hit, maxDistance, layerMask, triggers, &cache);
+}
+
+bool PhysicsWorld::Cast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
+                        QueryTriggerInteraction triggers, RayCache* cache) const {
     sync_->RefreshFresh();
     Vector3 dir = direction.normalized();
     if (dir == Vector3::zero() || !(maxDistance >= 0) || tree_->empty()) return false;
     bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
                        (triggers == QueryTriggerInteraction::UseGlobal && settings_->queriesHitTriggers);
     QueryTree::RayHit found;
-    if (!tree_->Raycast(origin, dir, maxDistance, layerMask, hitTriggers, found)) return false;
+    const bool met = cache ? tree_->Raycast(origin, dir, maxDistance, layerMask, hitTriggers, found, *cache)
+                           : tree_->Raycast(origin, dir, maxDistance, layerMask, hitTriggers, found);
+    if (!met) return false;
     hit.distance = found.distance;
     hit.point = origin + dir * found.distance;
     hit.normal = found.normal;

@@ -18,6 +18,7 @@ class QueryTree;
 class DynamicsBridge;
 class ContactTracker;
 class ProxySync;
+struct RayCache;
 
 // The scene's physics world over Bullet. A fresh one is made for every scene load, so a run with
 // a fixed frame duration repeats to the bit. Colliders and bodies register themselves when they
@@ -64,6 +65,12 @@ public:
                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const {
         return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, triggers);
     }
+    // The same for a ray cast again and again (a sensor's): while nothing the last answer hangs on
+    // has changed, `cache` hands it back without a walk of the tree. The answer is always the one
+    // the plain cast would give.
+    bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, RayCache& cache,
+                 float maxDistance = Physics::kInfinity, uint32_t layerMask = Physics::kDefaultRaycastLayers,
+                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
 
     size_t colliderCount() const;
     size_t bodyCount() const;
@@ -75,6 +82,9 @@ public:
     void Remove(Rigidbody& body);
 
 private:
+    bool Cast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
+              QueryTriggerInteraction triggers, RayCache* cache) const;
+
     const RunState* settings_;
     // Declared in dependency order: the sync goes first, taking its proxies out of the others.
     std::unique_ptr<QueryTree> tree_;

@@ -27,6 +27,16 @@ namespace {
 
 bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 bool SameBits(Vector3 a, Vector3 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+bool SameBits(const Quaternion& a, const Quaternion& b) {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
+}
+// Every field a ray test reads.
+bool SameBits(const ColliderGeometry& a, const ColliderGeometry& b) {
+    return a.shape == b.shape && SameBits(a.center, b.center) && SameBits(a.rotation, b.rotation) &&
+           SameBits(a.axes[0], b.axes[0]) && SameBits(a.axes[1], b.axes[1]) && SameBits(a.axes[2], b.axes[2]) &&
+           SameBits(a.halfExtents, b.halfExtents) && SameBits(a.radius, b.radius) &&
+           SameBits(a.halfSegment, b.halfSegment) && a.axis == b.axis;
+}
 
 ColliderSettings SettingsOf(const Collider& c) {
     ColliderSettings s;
@@ -135,20 +145,26 @@ void ProxySync::Refresh(ColliderProxy& p) {
     p.live = active && c.enabled();
     p.trigger = c.isTrigger;
     bool moved = false;
+    bool remade = false;
     ColliderGeometry g;
     ColliderSettings settings;
     if (p.live) {
         settings = SettingsOf(c);
         // Unchanged pose and settings: the geometry kept is what making it again would give.
-        if (p.geomMade && p.geomPoseVersion == poseVersion && p.geomSettings.Same(settings))
+        if (p.geomMade && p.geomPoseVersion == poseVersion && p.geomSettings.Same(settings)) {
             g = p.geom;
-        else
+        } else {
             g = MakeGeometry(c, position, rotation, scale);
+            remade = true;
+        }
         p.live = InPhysicsRange(g);
     }
+    // Equal but not the same bits (a zero's sign): the leaf stays, but rays test the new bits.
+    bool rebits = false;
     if (p.live) {
         bool reshaped = !p.shape || !g.SameShape(p.geom);
         moved = reshaped || !g.SamePose(p.geom) || !p.leaf;
+        rebits = !moved && remade && !SameBits(g, p.geom);
         p.geom = g;
         p.geomMade = true;
         p.geomPoseVersion = poseVersion;
@@ -165,6 +181,7 @@ void ProxySync::Refresh(ColliderProxy& p) {
         }
     }
     tree_->Update(p, moved);
+    if (rebits) tree_->Reshaped(p);
 
     Role role = Role::None;
     if (p.live && !p.trigger) role = p.body && p.body->dynamic ? Role::Part : Role::Fixed;
@@ -204,6 +221,7 @@ void ProxySync::RefreshCarried() {
 
 void ProxySync::Sync(Vector3 gravity) {
     fresh_.clear();
+    tree_->ForgetOldChanges();
     Compact();
     bool anyDynamic = false;
     for (auto& b : bodies_) {

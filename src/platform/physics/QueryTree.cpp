@@ -1,6 +1,8 @@
 #include "platform/physics/QueryTree.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 
 #include "platform/physics/BulletConvert.h"
@@ -14,6 +16,27 @@ namespace {
 
 // Leaves are fattened so that slowly moving colliders do not reinsert every frame.
 constexpr float kLeafMargin = 0.05f;
+// A kept ray answer is proven again against at most this many changes of leaves since it was
+// last proven; past that a fresh cast is cheaper.
+constexpr uint64_t kMaxChangesToProve = 64;
+
+std::atomic<uint64_t> gTreeSerials{0};
+
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameBits(Vector3 a, Vector3 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+
+// The query's filters, read live from the collider and its object at the time of the query.
+bool Eligible(const ColliderProxy& p, uint32_t layerMask, bool hitTriggers) {
+    const Collider& c = *p.collider;
+    if ((c.isTrigger && !hitTriggers) || !c.enabled()) return false;
+    return ((layerMask >> (p.object->layer() & 31)) & 1u) && p.object->activeInHierarchy();
+}
+
+// A zero component becomes tiny, so a ray along a box face counts as touching it.
+Vector3 Inverse(Vector3 dir) {
+    auto inverse = [](float d) { return 1.0f / (std::fabs(d) < 1e-30f ? std::copysign(1e-30f, d) : d); };
+    return {inverse(dir.x), inverse(dir.y), inverse(dir.z)};
+}
 
 btDbvtVolume VolumeOf(const Aabb& b) { return btDbvtVolume::FromMM(ToBt(b.min), ToBt(b.max)); }
 
@@ -45,7 +68,20 @@ bool Overlaps(const btDbvtVolume& a, const btDbvtVolume& b) {
     return lo <= hi;
 }
 
+// Keeps the met leaves entered at or before `best` (and the one hit), in order; returns their count.
+int DropBeyond(RayCache& cache, float* enters, int met, float best, const ColliderProxy* found) {
+    int kept = 0;
+    for (int i = 0; i < met; ++i) {
+        if (!(enters[i] <= best) && cache.candidate[i].proxy != found) continue;
+        cache.candidate[kept] = cache.candidate[i];
+        enters[kept++] = enters[i];
+    }
+    return kept;
+}
+
 }  // namespace
+
+QueryTree::QueryTree() : serial_(++gTreeSerials) {}
 
 void QueryTree::Update(ColliderProxy& p, bool moved) {
     if (!p.live) {
@@ -57,14 +93,34 @@ void QueryTree::Update(ColliderProxy& p, bool moved) {
         v.Expand(btVector3(kLeafMargin, kLeafMargin, kLeafMargin));
         p.leaf = tree_.insert(v, &p);
         ++inserted_;
+        Note(p, true);
     } else if (moved) {
         tree_.update(p.leaf, v, kLeafMargin);
+        Note(p, true);
     }
 }
 
 void QueryTree::Remove(ColliderProxy& p) {
-    if (p.leaf) tree_.remove(p.leaf);
+    if (p.leaf) {
+        tree_.remove(p.leaf);
+        Note(p, false);
+    }
     p.leaf = nullptr;
+}
+
+void QueryTree::Reshaped(const ColliderProxy& p) {
+    if (p.leaf) Note(p, true);
+}
+
+void QueryTree::Note(const ColliderProxy& p, bool inTree) {
+    changes_.push_back({p.id, inTree, inTree ? p.leaf->volume : btDbvtVolume()});
+}
+
+void QueryTree::ForgetOldChanges() {
+    // Answers proven during the last frame carry a stamp at or after the last sync's mark.
+    changes_.erase(changes_.begin(), changes_.begin() + static_cast<std::ptrdiff_t>(syncMark_ - changesBase_));
+    changesBase_ = syncMark_;
+    syncMark_ = changesBase_ + changes_.size();
 }
 
 void QueryTree::Optimize() {
@@ -99,11 +155,68 @@ const std::vector<ColliderProxy*>& QueryTree::Query(const Aabb& box) {
 bool QueryTree::Raycast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t layerMask, bool hitTriggers,
                         RayHit& hit) const {
     if (!tree_.m_root) return false;
-    // A zero component becomes tiny, so a ray along a box face counts as touching it.
-    auto inverse = [](float d) { return 1.0f / (std::fabs(d) < 1e-30f ? std::copysign(1e-30f, d) : d); };
-    Vector3 inv{inverse(dir.x), inverse(dir.y), inverse(dir.z)};
+    return Cast(origin, dir, Inverse(dir), maxDistance, layerMask, hitTriggers, hit, nullptr);
+}
 
+bool QueryTree::Raycast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t layerMask, bool hitTriggers,
+                        RayHit& hit, RayCache& cache) const {
+    const uint64_t changeCount = changesBase_ + changes_.size();
+    if (!tree_.m_root) {
+        cache.kept = false;
+        return false;
+    }
+    if (cache.kept && cache.tree == serial_ && SameBits(cache.origin, origin) && SameBits(cache.direction, dir) &&
+        SameBits(cache.maxDistance, maxDistance) && cache.layerMask == layerMask &&
+        cache.hitTriggers == hitTriggers && StillHolds(cache, layerMask, hitTriggers)) {
+        cache.stamp = changeCount;
+        if (!cache.found) return false;
+        hit.proxy = cache.found;
+        hit.distance = cache.distance;
+        hit.normal = cache.normal;
+        return true;
+    }
+    cache.tree = serial_;
+    cache.stamp = changeCount;
+    cache.origin = origin;
+    cache.direction = dir;
+    cache.maxDistance = maxDistance;
+    cache.layerMask = layerMask;
+    cache.hitTriggers = hitTriggers;
+    cache.inverse = Inverse(dir);
+    return Cast(origin, dir, cache.inverse, maxDistance, layerMask, hitTriggers, hit, &cache);
+}
+
+// The kept answer is what a cast now would give when: no collider it met on the way (the one hit
+// and every other whose leaf the ray entered up to the answer's distance) has changed its leaf,
+// geometry or presence, nor now passes or fails the filters differently; and every collider
+// whose leaf changed since stays beyond that distance by the walk's own entry test. A collider
+// outside those lies where the walk prunes it, and its filters are never read.
+bool QueryTree::StillHolds(const RayCache& cache, uint32_t layerMask, bool hitTriggers) const {
+    if (cache.stamp < changesBase_) return false;
+    const size_t from = static_cast<size_t>(cache.stamp - changesBase_);
+    if (changes_.size() - from > kMaxChangesToProve) return false;
+    const float limit = cache.found ? cache.distance : cache.maxDistance;
+    for (size_t i = from; i < changes_.size(); ++i) {
+        const Change& c = changes_[i];
+        for (int k = 0; k < cache.candidates; ++k)
+            if (cache.candidate[k].id == c.id) return false;
+        float enter;
+        if (c.inTree && Slab(c.volume, cache.origin, cache.inverse, limit, enter)) return false;
+    }
+    for (int k = 0; k < cache.candidates; ++k) {
+        const RayCache::Candidate& c = cache.candidate[k];
+        if (Eligible(*c.proxy, layerMask, hitTriggers) != c.eligible) return false;
+    }
+    return true;
+}
+
+bool QueryTree::Cast(Vector3 origin, Vector3 dir, Vector3 inv, float maxDistance, uint32_t layerMask,
+                     bool hitTriggers, RayHit& hit, RayCache* cache) const {
     float best = maxDistance;
+    // Leaves met with their entry distances; those entered beyond the final answer are dropped.
+    float enters[RayCache::kMaxCandidates];
+    int met = 0;
+    bool overflow = false;
     const ColliderProxy* found = nullptr;
     Vector3 foundNormal;
     stack_.clear();
@@ -116,9 +229,17 @@ bool QueryTree::Raycast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t
         const btDbvtNode* n = e.node;
         if (n->isleaf()) {
             const ColliderProxy& p = *static_cast<const ColliderProxy*>(n->data);
-            const Collider& c = *p.collider;
-            if ((c.isTrigger && !hitTriggers) || !c.enabled()) continue;
-            if (!((layerMask >> (p.object->layer() & 31)) & 1u) || !p.object->activeInHierarchy()) continue;
+            const bool eligible = Eligible(p, layerMask, hitTriggers);
+            if (cache && !overflow) {
+                if (met == RayCache::kMaxCandidates) met = DropBeyond(*cache, enters, met, best, found);
+                if (met == RayCache::kMaxCandidates) {
+                    overflow = true;
+                } else {
+                    cache->candidate[met] = {&p, p.id, eligible};
+                    enters[met++] = e.t;
+                }
+            }
+            if (!eligible) continue;
             float t;
             Vector3 normal;
             if (!RayTest(p.geom, origin, dir, best, t, normal)) continue;
@@ -145,6 +266,13 @@ bool QueryTree::Raycast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t
         } else if (h1) {
             stack_.push_back({n->childs[1], t1});
         }
+    }
+    if (cache) {
+        cache->kept = !overflow;
+        cache->found = found;
+        cache->distance = best;
+        cache->normal = foundNormal;
+        cache->candidates = DropBeyond(*cache, enters, met, best, found);
     }
     if (!found) return false;
     hit.proxy = found;

@@ -10,6 +10,7 @@
 
 #include "platform/math/Vector3.h"
 #include "platform/physics/ColliderGeometry.h"
+#include "platform/physics/RayCache.h"
 
 namespace yf {
 
@@ -17,7 +18,7 @@ struct ColliderProxy;
 
 class QueryTree {
 public:
-    QueryTree() = default;
+    QueryTree();
     QueryTree(const QueryTree&) = delete;
     QueryTree& operator=(const QueryTree&) = delete;
 
@@ -25,8 +26,14 @@ public:
     // that is no longer live out.
     void Update(ColliderProxy& p, bool moved);
     void Remove(ColliderProxy& p);
+    // A collider in the tree whose geometry changed while its leaf stayed: rays cast before may
+    // now meet it differently.
+    void Reshaped(const ColliderProxy& p);
     // Run once per sync: a full rebuild after many insertions (a level load), else a small pass.
     void Optimize();
+    // Run at the start of each sync: forgets the changes from before the previous sync, so that
+    // answers proven since then can still be proven again.
+    void ForgetOldChanges();
 
     // Colliders whose fattened leaves meet the box; valid until the next query.
     const std::vector<ColliderProxy*>& Query(const Aabb& box);
@@ -40,6 +47,10 @@ public:
     // active and on a layer in layerMask; ties go to the earlier registered collider.
     bool Raycast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t layerMask, bool hitTriggers,
                  RayHit& hit) const;
+    // The same, handing back the answer kept in `cache` when it still holds, else casting and
+    // keeping the new answer there.
+    bool Raycast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t layerMask, bool hitTriggers, RayHit& hit,
+                 RayCache& cache) const;
 
     bool empty() const { return tree_.m_root == nullptr; }
 
@@ -48,11 +59,29 @@ private:
         const btDbvtNode* node;
         float t;
     };
+    // A leaf put in, moved or reshaped (`inTree`, with its volume then), or taken out.
+    struct Change {
+        uint64_t id;
+        bool inTree;
+        btDbvtVolume volume;
+    };
+
+    bool Cast(Vector3 origin, Vector3 dir, Vector3 inv, float maxDistance, uint32_t layerMask, bool hitTriggers,
+              RayHit& hit, RayCache* cache) const;
+    bool StillHolds(const RayCache& cache, uint32_t layerMask, bool hitTriggers) const;
+    void Note(const ColliderProxy& p, bool inTree);
 
     btDbvt tree_;
     // Leaves inserted since the tree was last rebuilt; a level load inserts many at once, which
     // leaves the tree poor for rays until it is rebuilt.
     int inserted_ = 0;
+    // Tells this tree's answers from another's in a ray cache.
+    uint64_t serial_;
+    // Changes of leaves, in order: changes_[i] is change number changesBase_ + i.
+    std::vector<Change> changes_;
+    uint64_t changesBase_ = 0;
+    // The change count at the start of the last sync.
+    uint64_t syncMark_ = 0;
     std::vector<ColliderProxy*> candidates_;
     std::vector<const btDbvtNode*> nodeStack_;
     mutable std::vector<StackEntry> stack_;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/math/Vector3.h"
+
+namespace yf {
+
+struct ColliderProxy;
+
+// What a ray cast again and again (a sensor) remembers of its last answer, so that the physics
+// world can hand the same answer back without walking its tree while nothing that answer hangs
+// on has changed. Filled and read by the physics world only; an empty one (or one from another
+// world) just makes the next cast a full one. Copying one is harmless: it proves itself again
+// on use.
+struct RayCache {
+    // Colliders whose leaves the ray passes up to its answer: at most this many are remembered,
+    // beyond that the answer is not kept.
+    static constexpr int kMaxCandidates = 8;
+
+    struct Candidate {
+        const ColliderProxy* proxy;
+        uint64_t id;
+        bool eligible;  // passed the query's filters (switches, layer, triggers, active) then
+    };
+
+    bool kept = false;
+    uint64_t tree = 0;   // the query tree's serial
+    uint64_t stamp = 0;  // the tree's change count when the answer was last proven
+    // The query, bit for bit.
+    Vector3 origin, direction;
+    float maxDistance = 0;
+    uint32_t layerMask = 0;
+    bool hitTriggers = false;
+    // The unit direction's inverse as the tree's walk used it.
+    Vector3 inverse;
+    // The answer: the collider met (null for none), its distance and normal.
+    const ColliderProxy* found = nullptr;
+    float distance = 0;
+    Vector3 normal;
+    int candidates = 0;
+    Candidate candidate[kMaxCandidates];
+};
+
+}  // namespace yf

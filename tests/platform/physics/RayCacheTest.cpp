@@ -1,0 +1,115 @@
+#include <bit>
+#include <functional>
+
+#include "PhysicsFixture.h"
+#include "platform/physics/RayCache.h"
+
+namespace yf::test {
+namespace {
+
+// A yard along +z seen from the origin: a trigger, the box the ray meets, a box behind it, and a
+// box off to the side that cases move into the ray.
+class RayCacheTest : public PhysicsFixture {
+public:
+    using PhysicsFixture::Box;
+    using PhysicsFixture::ctx;
+
+    void SetUp() override {
+        PhysicsFixture::SetUp();
+        trigger = &Box("Trigger", {0, 0, 3}, {1, 1, 1}, true);
+        met = &Box("Met", {0, 0, 5});
+        behind = &Box("Behind", {0, 0, 9});
+        aside = &Box("Aside", {4, 0, 4});
+        ctx.StepFrames(1);
+    }
+
+    bool Cached(RaycastHit& hit) { return world().Raycast(origin, {0, 0, 1}, hit, cache); }
+    bool Plain(RaycastHit& hit) { return world().Raycast(origin, {0, 0, 1}, hit); }
+
+    Vector3 origin{0, 0, 0};
+    RayCache cache;
+    GameObject* trigger = nullptr;
+    GameObject* met = nullptr;
+    GameObject* behind = nullptr;
+    GameObject* aside = nullptr;
+};
+
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+::testing::AssertionResult SameHit(bool gotA, const RaycastHit& a, bool gotB, const RaycastHit& b) {
+    if (gotA != gotB) return ::testing::AssertionFailure() << "one hits and the other does not";
+    if (!gotA) return ::testing::AssertionSuccess();
+    if (a.object != b.object || a.collider != b.collider) return ::testing::AssertionFailure() << "another collider";
+    if (!SameBits(a.distance, b.distance) || !SameBits(a.normal.x, b.normal.x) || !SameBits(a.normal.y, b.normal.y) ||
+        !SameBits(a.normal.z, b.normal.z) || !SameBits(a.point.z, b.point.z))
+        return ::testing::AssertionFailure() << "distance " << a.distance << " against " << b.distance;
+    return ::testing::AssertionSuccess();
+}
+
+struct Change {
+    const char* name;
+    std::function<void(RayCacheTest&)> apply;
+};
+
+class RayCacheChangeTest : public RayCacheTest, public ::testing::WithParamInterface<Change> {};
+
+// Each change alters the plain cast's answer; the kept one must follow it at once.
+TEST_P(RayCacheChangeTest, TheKeptAnswerFollowsThePlainCast) {
+    RaycastHit before, plainBefore, again;
+    ASSERT_TRUE(Cached(before));
+    ASSERT_TRUE(SameHit(true, before, Plain(plainBefore), plainBefore));
+    // Twice, so that the answer before the change may come from the cache.
+    ASSERT_TRUE(SameHit(true, before, Cached(again), again));
+    GetParam().apply(*this);
+    RaycastHit cached, plain;
+    const bool gotCached = Cached(cached);
+    const bool gotPlain = Plain(plain);
+    EXPECT_TRUE(SameHit(gotCached, cached, gotPlain, plain));
+    EXPECT_FALSE(SameHit(true, before, gotPlain, plain)) << "the case does not change the answer";
+    EXPECT_TRUE(SameHit(Cached(cached), cached, gotPlain, plain)) << "once more, from the new answer";
+}
+
+BoxCollider& BoxOf(GameObject* o) { return *o->GetComponent<BoxCollider>(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RayCacheChangeTest,
+    ::testing::Values(
+        Change{"MetMovesAway", [](RayCacheTest& t) { t.met->transform().SetPosition({0, 0, 7}); t.ctx.StepFrames(1); }},
+        Change{"MetGrows", [](RayCacheTest& t) { BoxOf(t.met).size = {2, 2, 2}; t.ctx.StepFrames(1); }},
+        Change{"MetIsDestroyed", [](RayCacheTest& t) { t.ctx.scene().Destroy(*t.met); t.ctx.StepFrames(1); }},
+        Change{"MetIsSwitchedOff", [](RayCacheTest& t) { BoxOf(t.met).SetEnabled(false); }},
+        Change{"MetGoesInactive", [](RayCacheTest& t) { t.met->SetActive(false); }},
+        Change{"MetLeavesTheLayers", [](RayCacheTest& t) { t.met->SetLayer(GameObject::kIgnoreRaycastLayer); }},
+        Change{"MetBecomesATrigger", [](RayCacheTest& t) { BoxOf(t.met).isTrigger = true; }},
+        Change{"MetGainsABody",
+               [](RayCacheTest& t) {
+                   GameObject& parent = t.ctx.Make("Parent");
+                   parent.AddComponent<Rigidbody>().isKinematic = true;
+                   t.met->transform().SetParent(&parent.transform());
+               }},
+        Change{"AnotherMovesInFront",
+               [](RayCacheTest& t) { t.aside->transform().SetPosition({0, 0, 4}); t.ctx.StepFrames(1); }},
+        Change{"OneIsMadeInFront", [](RayCacheTest& t) { t.Box("New", {0, 0, 2}); }},
+        Change{"TheTriggerOnTheWayStopsBeingOne", [](RayCacheTest& t) { BoxOf(t.trigger).isTrigger = false; }},
+        Change{"QueriesStartToHitTriggers", [](RayCacheTest& t) { t.ctx.engine.runState().queriesHitTriggers = true; }},
+        Change{"TheRayStartsFurtherOn", [](RayCacheTest& t) { t.origin.z = 0.25f; }},
+        Change{"FramesPassUncastAfterMetMoved",
+               [](RayCacheTest& t) {
+                   t.met->transform().SetPosition({0, 0, 6});
+                   t.ctx.StepFrames(3);
+               }}),
+    [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
+
+TEST_F(RayCacheTest, AMissIsKeptUntilSomethingComesIntoTheRay) {
+    RaycastHit hit;
+    const Vector3 side{0, 0, -1};
+    ASSERT_FALSE(world().Raycast(origin, side, hit, cache));
+    ASSERT_FALSE(world().Raycast(origin, side, hit, cache));
+    aside->transform().SetPosition({0, 0, -40});
+    ctx.StepFrames(1);
+    ASSERT_TRUE(world().Raycast(origin, side, hit, cache));
+    EXPECT_EQ(hit.object, aside->handle());
+}
+
+}  // namespace
+}  // namespace yf::test
