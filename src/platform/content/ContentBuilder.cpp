@@ -70,7 +70,11 @@ GameObject& ContentBuilder::BuildTemplate(const TemplateDesc& tpl, GameObject* p
         scope.index = scopes_.size() - 1;
         scope.file = &tpl.file;
         scope.description = "template " + Quote(tpl.name);
+        const size_t placed = placed_.size();
+        placed_.push_back({&tpl, pending_.size(), 0, scope.index, errors_.size(), 0});
         root = BuildNode(*tpl.root, parent, scope);
+        placed_[placed].endPending = pending_.size();
+        placed_[placed].errorsAfter = errors_.size();
         scope.root = root;
         building_.pop_back();
     }
@@ -207,12 +211,47 @@ void ContentBuilder::ApplyOverride(const OverrideDesc& o, GameObject& instanceRo
         {o.settings, scope.file, content::Child(o.jsonPath, "settings"), &scope, false});
 }
 
+// A component of a clean template whose layers all come from inside that template's tree reads
+// exactly as when the template was checked alone: the same JSON, files and JSON paths, its object
+// paths resolved among the same objects (the tree was built without a fault, so it is the tree
+// the template's own build made, and nothing outside it can rename or remove its objects).
+// Reading it again would report nothing and give the kept record, so it takes that record. An
+// override from outside the tree adds a layer; a component with one is read in full.
+void ContentBuilder::UseCleanRecords() {
+    size_t covered = 0;
+    for (const Placed& t : placed_) {
+        if (t.firstPending < covered) continue;  // inside a tree already taken whole
+        const std::vector<ComponentSettings>& kept = t.tpl->settings;
+        bool fits = t.tpl->clean && t.errorsBefore == t.errorsAfter && kept.size() == t.endPending - t.firstPending;
+        for (size_t i = 0; fits && i < kept.size(); ++i)
+            fits = kept[i].type == pending_[t.firstPending + i].component->TypeName();
+        if (!fits) continue;
+        for (size_t i = 0; i < kept.size(); ++i) {
+            Pending& p = pending_[t.firstPending + i];
+            bool inside = std::all_of(p.layers.begin(), p.layers.end(), [&](const SettingsLayer& l) {
+                return l.scope && l.scope->index >= t.firstScope;
+            });
+            if (!inside) continue;
+            p.kept = &kept[i].record;
+            p.scopeOffset = t.firstScope;
+        }
+        covered = t.endPending;
+    }
+}
+
 void ContentBuilder::Finish(std::vector<ComponentSettings>* records) {
     // A build cut short at the object limit is refused as a whole: its settings would only report
     // references into the part never built.
     if (overflowed_) pending_.clear();
+    UseCleanRecords();
     if (records) records->clear();
     for (const Pending& p : pending_) {
+        if (p.kept) {
+            if (records)
+                records->push_back({std::string(p.component->TypeName()), p.component->gameObject().activeInHierarchy(),
+                                    p.kept->WithScopesShifted(p.scopeOffset)});
+            continue;
+        }
         SettingsReader reader(SettingsReader::Pass::READ, p.layers, std::string(p.component->TypeName()), *this,
                               errors_);
         if (records) {
@@ -223,6 +262,11 @@ void ContentBuilder::Finish(std::vector<ComponentSettings>* records) {
         CheckMaterials(p);
     }
     for (const Pending& p : pending_) {
+        if (p.kept) {
+            SettingsApplier applier(*p.kept, *this, errors_, p.scopeOffset);
+            p.component->Reflect(applier);
+            continue;
+        }
         SettingsReader reader(SettingsReader::Pass::RESOLVE, p.layers, std::string(p.component->TypeName()), *this,
                               errors_);
         reader.Run(*p.component);
@@ -230,6 +274,7 @@ void ContentBuilder::Finish(std::vector<ComponentSettings>* records) {
     finished_ = std::move(pending_);
     pending_.clear();
     pendingIndex_.clear();
+    placed_.clear();
 }
 
 void ContentBuilder::Apply(const std::vector<ComponentSettings>& records) {
@@ -245,6 +290,7 @@ void ContentBuilder::Apply(const std::vector<ComponentSettings>& records) {
     }
     pending_.clear();
     pendingIndex_.clear();
+    placed_.clear();
 }
 
 void ContentBuilder::Check(bool checkingScene) {

@@ -62,6 +62,19 @@ private:
     struct Pending {
         Component* component;
         std::vector<SettingsLayer> layers;
+        // Set when the component takes its settings from a clean template's record (see Finish),
+        // whose paths name scopes `scopeOffset` places earlier than this build's.
+        const SettingsRecord* kept = nullptr;
+        size_t scopeOffset = 0;
+    };
+    // A template tree this build made: its components are pending_[firstPending, endPending),
+    // its scopes start at firstScope, and building it reported no fault when errorsBefore ==
+    // errorsAfter.
+    struct Placed {
+        const TemplateDesc* tpl;
+        size_t firstPending, endPending;
+        size_t firstScope;
+        size_t errorsBefore, errorsAfter;
     };
 
     GameObject* BuildNode(const ObjectDesc& desc, GameObject* parent, BuildScope& scope);
@@ -69,6 +82,8 @@ private:
     void ApplyOverride(const OverrideDesc& o, GameObject& instanceRoot, const std::string& templateName,
                        const BuildScope& scope);
     void CheckMaterials(const Pending& p);
+    // Points the pending components of clean templates at their templates' records.
+    void UseCleanRecords();
     // Counts an object about to be made; false, with the fault reported once, past the limit.
     bool MayCreate(const ObjectDesc& desc, const BuildScope& scope);
     void Error(const std::string& file, std::string jsonPath, std::string message);
@@ -79,6 +94,7 @@ private:
     std::deque<BuildScope> scopes_;
     std::vector<Pending> pending_;
     std::vector<Pending> finished_;
+    std::vector<Placed> placed_;  // in the order their builds began
     std::unordered_map<const Component*, size_t> pendingIndex_;
     std::vector<std::string> building_;  // templates being built, outermost first
     size_t created_ = 0;

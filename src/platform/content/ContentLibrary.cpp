@@ -19,6 +19,12 @@
 namespace yf {
 
 namespace {
+// The templates a tree places as instances, nested ones included.
+void PlacedTemplates(const ObjectDesc& o, std::vector<const std::string*>& out) {
+    if (o.isInstance()) out.push_back(&o.templateName);
+    for (const ObjectDesc& child : o.children) PlacedTemplates(child, out);
+}
+
 // Builds everything once into a scratch engine: the settings reader and the reference resolution
 // see exactly what a real build sees, but no component wakes, so no game code runs.
 //
@@ -30,29 +36,56 @@ void Validate(LibraryData& data, std::vector<ContentError>& errors) {
     std::set<std::string> brokenFiles;
     for (auto& [name, tpl] : data.templates)
         if (tpl.broken) brokenFiles.insert(tpl.file);
-    std::map<std::string, std::vector<ContentError>> followOns;
+    // What one build found, and the broken file it placed first (empty for none).
+    struct Built {
+        std::vector<ContentError> found;
+        std::string broken;
+    };
     // Each build also keeps its components' checked settings, which real builds apply.
     auto build = [&](bool isScene, std::vector<ComponentSettings>& settings, auto&& body) {
-        std::vector<ContentError> found;
-        ContentBuilder builder(data, scratch.scene(), found);
+        Built out;
+        ContentBuilder builder(data, scratch.scene(), out.found);
         body(builder);
         builder.Finish(&settings);
+        const bool clean = out.found.empty();
         // The whole-tree checks only speak once the tree itself is sound.
-        if (found.empty()) builder.Check(isScene);
+        if (clean) builder.Check(isScene);
         scratch.scene().DestroyAll();
-        const std::string& broken = builder.brokenFileUsed();
-        for (ContentError& e : found) {
-            if (!broken.empty() && !brokenFiles.count(e.file))
-                followOns[broken].push_back(std::move(e));
+        out.broken = builder.brokenFileUsed();
+        return std::pair{std::move(out), clean};
+    };
+    // Templates are built after the ones they place, so those are known clean and their
+    // components' settings are applied rather than read again (ContentBuilder::Finish); the
+    // faults are still reported in name order, as each build found them.
+    std::map<const TemplateDesc*, Built> built;
+    std::set<const TemplateDesc*> started;
+    auto buildTemplate = [&](auto&& self, TemplateDesc& tpl) -> void {
+        if (!started.insert(&tpl).second) return;  // built, or a cycle its build reports
+        if (tpl.root) {
+            std::vector<const std::string*> placed;
+            PlacedTemplates(*tpl.root, placed);
+            for (const std::string* name : placed)
+                if (auto it = data.templates.find(*name); it != data.templates.end()) self(self, it->second);
+        }
+        auto [result, clean] =
+            build(false, tpl.settings, [&](ContentBuilder& b) { b.BuildTemplate(tpl, nullptr); });
+        tpl.clean = clean;
+        built[&tpl] = std::move(result);
+    };
+    for (auto& entry : data.templates) buildTemplate(buildTemplate, entry.second);
+
+    std::map<std::string, std::vector<ContentError>> followOns;
+    auto report = [&](Built b) {
+        for (ContentError& e : b.found) {
+            if (!b.broken.empty() && !brokenFiles.count(e.file))
+                followOns[b.broken].push_back(std::move(e));
             else
                 errors.push_back(std::move(e));
         }
     };
-    for (auto& entry : data.templates) {
-        TemplateDesc& tpl = entry.second;
-        build(false, tpl.settings, [&](ContentBuilder& b) { b.BuildTemplate(tpl, nullptr); });
-    }
-    for (SceneDesc& scene : data.scenes) build(true, scene.settings, [&](ContentBuilder& b) { b.BuildScene(scene); });
+    for (auto& entry : data.templates) report(std::move(built[&entry.second]));
+    for (SceneDesc& scene : data.scenes)
+        report(build(true, scene.settings, [&](ContentBuilder& b) { b.BuildScene(scene); }).first);
 
     std::set<std::tuple<std::string, std::string, std::string>> shown;
     for (const ContentError& e : errors) shown.insert({e.file, e.jsonPath, e.message});

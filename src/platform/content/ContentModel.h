@@ -67,6 +67,10 @@ struct TemplateDesc {
     // Every component's checked settings in build order, kept when the content was loaded; each
     // clone applies them instead of reading the JSON again.
     std::vector<ComponentSettings> settings;
+    // Its own build has been checked and found no fault before the whole-tree checks: its
+    // `settings` are then what reading its JSON gives wherever it is placed, so builds that place
+    // it apply them (see ContentBuilder::Finish).
+    bool clean = false;
 };
 
 struct SceneDesc {

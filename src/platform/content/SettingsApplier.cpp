@@ -15,7 +15,7 @@ void SettingsApplier::Apply(const char* name, T& v) {
 GameObject* SettingsApplier::Resolve(const RecordedSetting& s, const RecordedPath& p,
                                      const std::string& jsonPath) const {
     std::string why;
-    const BuildScope* scope = lookup_.ScopeAt(p.scope);
+    const BuildScope* scope = lookup_.ScopeAt(p.scope + scopeOffset_);
     GameObject* o = scope ? lookup_.FindObject(*scope, p.path, why) : nullptr;
     if (!o) errors_.push_back({s.file ? *s.file : std::string(), jsonPath, why});
     return o;
@@ -77,7 +77,7 @@ void SettingsApplier::ComponentListField(const char* name, std::vector<Component
 void SettingsApplier::Struct(const char* name, const std::function<void(Reflector&)>& body, bool) {
     const RecordedSetting* s = record_.Find(name);
     if (!s) return;
-    SettingsApplier child(*std::any_cast<SettingsRecord>(&s->value), lookup_, errors_);
+    SettingsApplier child(*std::any_cast<SettingsRecord>(&s->value), lookup_, errors_, scopeOffset_);
     body(child);
 }
 
@@ -91,7 +91,7 @@ void SettingsApplier::StructList(const char* name, const std::function<void(size
     resize(0);
     resize(elements.size());
     for (size_t i = 0; i < elements.size(); ++i) {
-        SettingsApplier child(elements[i], lookup_, errors_);
+        SettingsApplier child(elements[i], lookup_, errors_, scopeOffset_);
         element(i, child);
     }
 }

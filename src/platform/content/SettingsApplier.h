@@ -15,8 +15,11 @@ namespace yf {
 // was checked when the content loaded, so nothing is read from JSON here.
 class SettingsApplier final : public Reflector {
 public:
-    SettingsApplier(const SettingsRecord& record, const ReferenceLookup& lookup, std::vector<ContentError>& errors)
-        : record_(record), lookup_(lookup), errors_(errors) {}
+    // Object paths are resolved in the scope the record names plus `scopeOffset`: a template's
+    // record applied where a larger build placed it (see SettingsRecord::WithScopesShifted).
+    SettingsApplier(const SettingsRecord& record, const ReferenceLookup& lookup, std::vector<ContentError>& errors,
+                    size_t scopeOffset = 0)
+        : record_(record), lookup_(lookup), errors_(errors), scopeOffset_(scopeOffset) {}
 
     void Field(const char* name, float& v, bool = false) override { Apply(name, v); }
     void Field(const char* name, int& v, bool = false) override { Apply(name, v); }
@@ -53,6 +56,7 @@ private:
     const SettingsRecord& record_;
     const ReferenceLookup& lookup_;
     std::vector<ContentError>& errors_;
+    size_t scopeOffset_;
 };
 
 }  // namespace yf

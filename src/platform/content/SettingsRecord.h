@@ -54,6 +54,10 @@ struct SettingsRecord {
         const RecordedSetting* s = Find(name);
         return s ? std::any_cast<T>(&s->value) : nullptr;
     }
+    // A copy whose object paths, nested records included, name scopes `by` places later: the
+    // record of a template as the build of a file that places it keeps it, where that
+    // template's scopes come after the ones made before it.
+    SettingsRecord WithScopesShifted(size_t by) const;
 };
 
 // A component's record in build order, with its type so a build can tell it applies, and

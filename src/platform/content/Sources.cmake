@@ -5,6 +5,7 @@ list(APPEND YF_PLATFORM_SOURCES
   src/platform/content/DirectorySource.cpp
   src/platform/content/SettingsReader.cpp
   src/platform/content/SettingsApplier.cpp
+  src/platform/content/SettingsRecord.cpp
   src/platform/content/SettingOverrides.cpp
   src/platform/content/ContentParser.cpp
   src/platform/content/ContentBuilder.cpp

@@ -116,6 +116,14 @@ const std::vector<BadCase> kCases = {
     {"LevelWithoutSpawner",
      [](Files& f) { EditJson(f, "templates/Level1.json", [](Json& d) { DropComponent(d["root"], "SpawnController"); }); },
      {R"(content/scenes/Main.json: /objects/*/levels/0: level template "Level1" has no SpawnController: no enemy would ever come)"}},
+    // The level checks speak only of a level built without a fault, including the faults of the
+    // templates it places (whose settings a clean build would reuse instead of reading them).
+    {"LevelWithoutSpawnerPlacingAFaultyTank",
+     [](Files& f) {
+         EditJson(f, "templates/Level1.json", [](Json& d) { DropComponent(d["root"], "SpawnController"); });
+         EditJson(f, "templates/Tank.json", [](Json& d) { d["root"]["components"][0]["bogus"] = 1; });
+     },
+     {R"(content/templates/Tank.json: /root/components/0/bogus: unknown setting "bogus" for *)"}},
     {"LevelWithoutEndTrigger",
      [](Files& f) {
          EditJson(f, "templates/Level3.json", [](Json& d) { DropComponent(d["root"], "LevelEndController"); });
