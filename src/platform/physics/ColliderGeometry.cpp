@@ -80,6 +80,22 @@ float SegmentSegmentDistance2(Vector3 p1, Vector3 q1, Vector3 p2, Vector3 q2) {
     return ((p1 + d1 * s) - (p2 + d2 * t)).sqrMagnitude();
 }
 
+// Whether b's centre (at t in a's frame) lies in box a, in which case no axis of the full test
+// separates the boxes. For a's faces that is plain: each bound is |t| <= ea plus terms that are not
+// negative. For b's faces and the edge axes each bound is the largest projection the centre can
+// have, sum(ea |r|), plus 1e-6 sum(ea) from the epsilon in `ar`, while rounding moves either side
+// by under 7e-7 sum(ea) as long as every |r| is below 1.5 (the axes are rotation columns, about
+// unit length) and no extent is so small that its products lose precision. Outside those bounds
+// the full test decides.
+bool CentreInside(const float t[3], const float ea[3], const float ar[3][3]) {
+    for (int i = 0; i < 3; ++i) {
+        if (!(std::fabs(t[i]) <= ea[i]) || !(ea[i] >= 1e-20f)) return false;
+        for (int j = 0; j < 3; ++j)
+            if (!(ar[i][j] <= 1.5f)) return false;
+    }
+    return true;
+}
+
 // Separating-axis test of two oriented boxes: the 3 + 3 face axes and the 9 edge cross products.
 bool BoxesOverlap(const ColliderGeometry& a, const ColliderGeometry& b) {
     float r[3][3], ar[3][3];
@@ -94,6 +110,7 @@ bool BoxesOverlap(const ColliderGeometry& a, const ColliderGeometry& b) {
     float t[3] = {Vector3::Dot(d, a.axes[0]), Vector3::Dot(d, a.axes[1]), Vector3::Dot(d, a.axes[2])};
     float ea[3] = {a.halfExtents.x, a.halfExtents.y, a.halfExtents.z};
     float eb[3] = {b.halfExtents.x, b.halfExtents.y, b.halfExtents.z};
+    if (CentreInside(t, ea, ar)) return true;
     for (int i = 0; i < 3; ++i)
         if (std::fabs(t[i]) > ea[i] + eb[0] * ar[i][0] + eb[1] * ar[i][1] + eb[2] * ar[i][2]) return false;
     for (int j = 0; j < 3; ++j) {

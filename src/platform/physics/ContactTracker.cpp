@@ -44,20 +44,25 @@ void ContactTracker::Update(const std::vector<std::unique_ptr<ColliderProxy>>& c
             if (!t.body && !c->body) continue;
             if (t.body && t.body == c->body) continue;
             if (!t.bounds.Overlaps(c->bounds) || !Overlap(t, *c)) continue;
-            const ColliderProxy& lo = t.id < c->id ? t : *c;
-            const ColliderProxy& hi = t.id < c->id ? *c : t;
-            current_.push_back(
-                {{lo.id, hi.id}, {lo.object->handle(), BodyObject(lo), hi.object->handle(), BodyObject(hi)}});
+            const ColliderProxy* lo = t.id < c->id ? &t : c;
+            const ColliderProxy* hi = t.id < c->id ? c : &t;
+            current_.push_back({{lo->id, hi->id}, lo, hi});
         }
     }
+    // Every pair is found once (from its trigger, or from the earlier of two triggers), so the
+    // keys are unique and the order is the keys' alone.
     std::sort(current_.begin(), current_.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
     begun_.clear();
     // The list is a member: after the swap it holds last step's storage, so a steady step allocates nothing.
     std::vector<PairKey>& now = nowScratch_;
     now.clear();
+    // Both lists are sorted: one walk finds the pairs that were not overlapping last step.
+    auto was = overlapping_.begin();
     for (const Contact& c : current_) {
         now.push_back(c.key);
-        if (!std::binary_search(overlapping_.begin(), overlapping_.end(), c.key)) begun_.push_back(c.handles);
+        while (was != overlapping_.end() && *was < c.key) ++was;
+        if (was == overlapping_.end() || c.key < *was)
+            begun_.push_back({c.lo->object->handle(), BodyObject(*c.lo), c.hi->object->handle(), BodyObject(*c.hi)});
     }
     overlapping_.swap(now);
 }

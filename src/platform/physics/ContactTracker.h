@@ -31,7 +31,8 @@ private:
     };
     struct Contact {
         PairKey key;
-        TriggerContact handles;
+        const ColliderProxy* lo;
+        const ColliderProxy* hi;
     };
 
     std::vector<PairKey> overlapping_;

@@ -61,6 +61,43 @@ struct Parts {
     }
 };
 
+TEST(ColliderGeometry, BoxesOverlapWhenNoAxisSeparatesThem) {
+    // Pairs around the shortcut for a centre inside the other box: each must get the answer of
+    // the full separating-axis test.
+    auto box = [](Vector3 centre, Vector3 half, Quaternion rotation = Quaternion::identity()) {
+        ColliderGeometry g;
+        g.shape = Collider::Shape::Box;
+        g.center = centre;
+        g.rotation = rotation;
+        g.axes[0] = rotation * Vector3::right();
+        g.axes[1] = rotation * Vector3::up();
+        g.axes[2] = rotation * Vector3::forward();
+        g.halfExtents = half;
+        return g;
+    };
+    const Quaternion turned = Quaternion::Euler(0, 45, 0);
+    const struct {
+        const char* name;
+        ColliderGeometry a, b;
+        bool overlap;
+    } cases[] = {
+        {"centre inside", box({0, 0, 0}, {2, 1, 300}), box({1.5f, 0.5f, 40}, {0.8f, 0.5f, 1.2f}, turned), true},
+        {"centre above a thin plate", box({0, 0, 0}, {2, 0.05f, 2}), box({0, 0.06f, 0}, {0.5f, 0.5f, 0.5f}), true},
+        {"small box just beside", box({0, 0, 0}, {1, 1, 1}), box({1.02f, 0, 0}, {0.01f, 0.01f, 0.01f}), false},
+        {"beyond the one thin axis", box({0, 0, 0}, {3, 3, 0.1f}), box({0, 0, 0.5f}, {0.1f, 0.1f, 0.1f}), false},
+        {"inside a turned box", box({0, 0, 0}, {1, 1, 1}, turned), box({1.3f, 0, 0}, {0.05f, 0.05f, 0.05f}), true},
+        {"beside a turned box", box({0, 0, 0}, {1, 1, 1}, turned), box({1.45f, 0, 0}, {0.01f, 0.01f, 0.01f}), false},
+        {"small box in a big one's side", box({0, 0, 0}, {0.1f, 0.1f, 0.1f}), box({3, 0, 0}, {5, 5, 5}), true},
+    };
+    for (const auto& c : cases) {
+        for (bool swapped : {false, true}) {
+            bool overlap = !c.overlap;
+            ASSERT_TRUE(ExactOverlap(swapped ? c.b : c.a, swapped ? c.a : c.b, overlap));
+            EXPECT_EQ(overlap, c.overlap) << c.name << (swapped ? " (swapped)" : "");
+        }
+    }
+}
+
 TEST(QueryTree, ABoxQueryFindsTheLeavesItMeetsAndNotRemovedOnes) {
     SceneTestContext ctx;
     Parts parts;
