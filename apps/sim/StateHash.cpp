@@ -1,7 +1,6 @@
 #include "sim/StateHash.h"
 
 #include <bit>
-#include <cstring>
 
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -13,6 +12,9 @@ namespace {
 
 constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15ull;
 constexpr size_t kLanes = 4;
+// The time and the object count come first, then each object's words.
+constexpr size_t kHeadWords = 2;
+constexpr size_t kObjectWords = 7;
 
 uint64_t Mix(uint64_t h, uint64_t word) {
     h = (h ^ word) * kMultiplier;
@@ -26,35 +28,65 @@ uint64_t Pair(float lo, float hi) {
 
 }  // namespace
 
-uint64_t StateHash::Frame(uint64_t previous, double time, const Scene& scene) {
+void StateHash::Write(uint32_t position, const GameObject& o) {
+    const Transform& t = o.transform();
+    const Vector3 p = t.localPosition(), s = t.localScale();
+    const Quaternion q = t.localRotation();
+    uint64_t* w = words_.data() + kHeadWords + kObjectWords * position;
+    w[0] = o.nameHash();
+    w[1] = o.activeSelf();
+    w[2] = Pair(p.x, p.y);
+    w[3] = Pair(p.z, q.x);
+    w[4] = Pair(q.y, q.z);
+    w[5] = Pair(q.w, s.x);
+    w[6] = Pair(s.y, s.z);
+}
+
+void StateHash::Rebuild(const Scene& scene) {
     const std::vector<GameObject*>& objects = scene.ObjectsInOrder();
-    words_.clear();
-    words_.reserve(objects.size() * 7 + 2);
-    words_.push_back(std::bit_cast<uint64_t>(time));
-    words_.push_back(objects.size());
-    for (const GameObject* o : objects) {
-        const Transform& t = o->transform();
-        const Vector3 p = t.localPosition(), s = t.localScale();
-        const Quaternion q = t.localRotation();
-        words_.push_back(o->nameHash());
-        words_.push_back(o->activeSelf());
-        words_.push_back(Pair(p.x, p.y));
-        words_.push_back(Pair(p.z, q.x));
-        words_.push_back(Pair(q.y, q.z));
-        words_.push_back(Pair(q.w, s.x));
-        words_.push_back(Pair(s.y, s.z));
+    words_.resize(kHeadWords + kObjectWords * objects.size());
+    words_[1] = objects.size();
+    for (uint32_t i = 0; i < objects.size(); ++i) {
+        const uint32_t slot = objects[i]->handle().index;
+        if (slot >= positionOfSlot_.size()) positionOfSlot_.resize(slot + 1);
+        positionOfSlot_[slot] = i;
+        Write(i, *objects[i]);
     }
+    sceneSerial_ = scene.serial();
+    orderVersion_ = scene.orderVersion();
+}
+
+uint64_t StateHash::Frame(uint64_t previous, double time, Scene& scene) {
+    // The journal lists every object whose words may differ from the kept ones as long as the
+    // order did not change and nobody else cleared it since this hash did; otherwise start over.
+    if (scene.serial() != sceneSerial_ || scene.orderVersion() != orderVersion_ ||
+        scene.changesCleared() != changesCleared_) {
+        Rebuild(scene);
+    } else {
+        for (const GameObject* o : scene.changedObjects()) Write(positionOfSlot_[o->handle().index], *o);
+    }
+    scene.ClearChanged();
+    changesCleared_ = scene.changesCleared();
+    words_[0] = std::bit_cast<uint64_t>(time);
+
     // Four lanes, each a chain of its own, so the multiplies overlap; their seeds differ so that
-    // words do not cancel across lanes.
-    uint64_t lane[kLanes] = {previous, previous ^ 0x243f6a8885a308d3ull, previous ^ 0x13198a2e03707344ull,
-                             previous ^ 0xa4093822299f31d0ull};
+    // words do not cancel across lanes. Four named scalars rather than an array: the compiler
+    // would otherwise vectorise the chains into SSE2 code that emulates the 64-bit multiply with
+    // three 32-bit ones, which is slower than the scalar multiply.
+    uint64_t l0 = previous, l1 = previous ^ 0x243f6a8885a308d3ull, l2 = previous ^ 0x13198a2e03707344ull,
+             l3 = previous ^ 0xa4093822299f31d0ull;
+    const uint64_t* w = words_.data();
     const size_t n = words_.size();
     size_t i = 0;
-    for (; i + kLanes <= n; i += kLanes)
-        for (size_t k = 0; k < kLanes; ++k) lane[k] = Mix(lane[k], words_[i + k]);
-    for (; i < n; ++i) lane[0] = Mix(lane[0], words_[i]);
+    for (; i + kLanes <= n; i += kLanes) {
+        l0 = Mix(l0, w[i]);
+        l1 = Mix(l1, w[i + 1]);
+        l2 = Mix(l2, w[i + 2]);
+        l3 = Mix(l3, w[i + 3]);
+    }
+    for (; i < n; ++i) l0 = Mix(l0, w[i]);
     uint64_t h = Mix(previous, n);
-    for (uint64_t l : lane) h = Mix(h, l);
+    for (uint64_t l : {l0, l1, l2, l3}) h = Mix(h, l);
     return h;
 }
 

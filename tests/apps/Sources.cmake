@@ -6,6 +6,7 @@ yf_add_test(app_tests
   ${CMAKE_CURRENT_LIST_DIR}/sim/ScriptTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShippedLevelsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sim/SimRunnerTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sim/StateHashTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sim/GoldenRecordingsTest.cpp
 )
 target_link_libraries(app_tests PRIVATE yf_app)

@@ -33,6 +33,7 @@ public:
     void SetName(std::string name) {
         name_ = std::move(name);
         nameHashed_ = false;
+        transform_.NoteChange();
     }
     // A 64-bit hash of the name (FNV-1a over its bytes), worked out once per name: the simulator's
     // state hash reads it every frame.
@@ -56,7 +57,10 @@ public:
 
     bool activeSelf() const { return active_; }
     bool activeInHierarchy() const;
-    void SetActive(bool active) { active_ = active; }
+    void SetActive(bool active) {
+        active_ = active;
+        transform_.NoteChange();
+    }
     // Marked for destruction at the end of the frame (it still resolves until then).
     bool isDestroying() const { return destroying_; }
 

@@ -13,9 +13,11 @@ namespace {
 // Serials are unique across every scene and engine of the process, so a handle never matches an
 // object made after its own object went. An id source, not run state: no run reads another's.
 std::atomic<uint32_t> gNextSerial{1};
+std::atomic<uint64_t> gNextSceneSerial{1};
 }  // namespace
 
-Scene::Scene(RunContext& run, std::string name) : run_(&run), name_(std::move(name)) {}
+Scene::Scene(RunContext& run, std::string name)
+    : run_(&run), name_(std::move(name)), serial_(gNextSceneSerial.fetch_add(1)) {}
 
 Scene::~Scene() { DestroyAll(); }
 
@@ -78,6 +80,20 @@ void Scene::Destroy(GameObject& object) {
     if (object.destroying_) return;
     MarkTree(object);
     pendingDestroy_.push_back(object.handle());
+}
+
+void Scene::NoteChange(GameObject& o) {
+    // Room for every live object at once, so a frame that changes more objects than any before
+    // it still allocates nothing while the order stays.
+    if (changed_.size() == changed_.capacity()) changed_.reserve(std::max(liveCount_, 2 * changed_.size() + 1));
+    changed_.push_back(&o);
+    o.transform_.changeNoted_ = true;
+}
+
+void Scene::ClearChanged() {
+    for (GameObject* o : changed_) o->transform_.changeNoted_ = false;
+    changed_.clear();
+    ++changesCleared_;
 }
 
 void Scene::ForEachObject(const std::function<void(GameObject&)>& fn) const {
@@ -159,6 +175,9 @@ void Scene::Remove(GameObject& o) {
         }
     }
     UnlinkFromParent(o);
+    // Kept out of the change journal from here on, so that nothing a destructor sets on them
+    // leaves a freed object in it.
+    for (GameObject* g : tree) g->transform_.changeNoted_ = true;
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         GameObject* g = *it;
         uint32_t index = g->handle_.index;
@@ -206,6 +225,7 @@ void Scene::DestroyAll() noexcept {
         }
         roots_.clear();
         pendingDestroy_.clear();
+        changed_.clear();
         liveCount_ = 0;
     }
 }

@@ -68,6 +68,18 @@ public:
     const std::vector<Component*>& UpdateOrder() const;
     // Counts changes of the order (objects made, removed or moved, components added).
     uint64_t orderVersion() const { return orderVersion_; }
+
+    // The change journal, for a reader that keeps per-object values of its own (the simulator's
+    // state hash) and would otherwise visit every object to find what changed: the objects whose
+    // local position, rotation or scale, active flag or name was set since the journal was last
+    // cleared, each once. A change of the order clears it, since such a reader starts over then;
+    // every removal is one, so it holds live objects only, and at most every one of them.
+    const std::vector<GameObject*>& changedObjects() const { return changed_; }
+    void ClearChanged();
+    // Counts the times the journal was cleared, so that a reader tells whether someone else did.
+    uint64_t changesCleared() const { return changesCleared_; }
+    // Unique in the process: a reader tells a new scene from the one it read before at the same address.
+    uint64_t serial() const { return serial_; }
     // The first component of type T on an active object, in scene order.
     template <class T>
     T* FindObjectOfType() const {
@@ -96,7 +108,11 @@ private:
     };
     bool VisitUntil(const std::function<bool(GameObject&)>& fn) const;
     friend class GameObject;
-    void OrderChanged() { ++orderVersion_; }
+    void OrderChanged() {
+        ++orderVersion_;
+        if (!changed_.empty()) ClearChanged();
+    }
+    void NoteChange(GameObject& o);
     void RebuildOrder() const;
     void MarkTree(GameObject& o);
     void Remove(GameObject& o);
@@ -113,6 +129,9 @@ private:
     mutable uint64_t orderBuilt_ = 0;
     mutable std::vector<GameObject*> order_;
     mutable std::vector<Component*> updateOrder_;
+    std::vector<GameObject*> changed_;
+    uint64_t changesCleared_ = 0;
+    uint64_t serial_;
 };
 
 }  // namespace yf

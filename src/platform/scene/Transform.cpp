@@ -16,6 +16,8 @@ void Transform::MarkStale() {
     for (GameObject* c : children_) c->transform_.MarkStale();
 }
 
+void Transform::NoteChangeInScene() { owner_->scene().NoteChange(*owner_); }
+
 void Transform::Recompute() const {
     if (!parent_) {
         worldPosition_ = localPosition_;

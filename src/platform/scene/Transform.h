@@ -33,14 +33,17 @@ public:
     void SetLocalPosition(Vector3 p) {
         localPosition_ = p;
         MarkStale();
+        NoteChange();
     }
     void SetLocalRotation(Quaternion q) {
         localRotation_ = q;
         MarkStale();
+        NoteChange();
     }
     void SetLocalScale(Vector3 s) {
         localScale_ = s;
         MarkStale();
+        NoteChange();
     }
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
@@ -93,6 +96,11 @@ private:
         if (stale_) Recompute();
     }
     void Recompute() const;
+    // Puts the object in its scene's change journal (Scene::changedObjects) unless it is there.
+    void NoteChange() {
+        if (!changeNoted_) NoteChangeInScene();
+    }
+    void NoteChangeInScene();
 
     GameObject* owner_;
     GameObject* parent_ = nullptr;
@@ -104,6 +112,8 @@ private:
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::one();
     mutable bool stale_ = true;
+    // In the scene's change journal; the flag for the whole object (pose, active flag, name).
+    bool changeNoted_ = false;
     uint32_t poseVersion_ = 0;
 };
 
