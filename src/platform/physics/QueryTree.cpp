@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 
+#include <xmmintrin.h>
+
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsProxies.h"
@@ -46,26 +48,32 @@ bool Overlaps(const btDbvtVolume& a, const btDbvtVolume& b) {
            amin.z() <= bmax.z() && bmin.z() <= amax.z();
 }
 
+// A ray in the form the box test takes: origin and inverse direction, one axis a lane.
+struct SlabRay {
+    SlabRay(Vector3 origin, Vector3 inverse)
+        : o(_mm_setr_ps(origin.x, origin.y, origin.z, 0)), inv(_mm_setr_ps(inverse.x, inverse.y, inverse.z, 0)) {}
+    __m128 o, inv;
+};
+
 // Entry distance of a ray into a node's box, if it lies within [0, limit]. Inlined: the ray cast
-// runs it for most of its nodes. `lo` only grows and `hi` only shrinks (a NaN leaves them as they
-// are), so once they cross the answer is no, and the remaining axes need not be looked at.
-[[gnu::always_inline]] inline bool Slab(const btDbvtVolume& v, const Vector3& o, const Vector3& inv, float limit,
-                                        float& enter) {
-    const btVector3 &mn = v.Mins(), &mx = v.Maxs();
-    float lo = 0, hi = limit;
-    float a = (mn.x() - o.x) * inv.x, b = (mx.x() - o.x) * inv.x;
-    lo = std::max(lo, std::min(a, b));
-    hi = std::min(hi, std::max(a, b));
-    if (!(lo <= hi)) return false;
-    a = (mn.y() - o.y) * inv.y, b = (mx.y() - o.y) * inv.y;
-    lo = std::max(lo, std::min(a, b));
-    hi = std::min(hi, std::max(a, b));
-    if (!(lo <= hi)) return false;
-    a = (mn.z() - o.z) * inv.z, b = (mx.z() - o.z) * inv.z;
-    lo = std::max(lo, std::min(a, b));
-    hi = std::min(hi, std::max(a, b));
-    enter = lo;
-    return lo <= hi;
+// runs it for most of its nodes. Per axis x, y, z in turn, `lo` takes the larger of itself and
+// the near plane and `hi` the smaller of itself and the far one (a NaN leaves them as they are);
+// the three axes' planes are found at once, lane by lane, with the same roundings.
+[[gnu::always_inline]] inline bool Slab(const btDbvtVolume& v, const SlabRay& r, float limit, float& enter) {
+    const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(v.Mins().m_floats), r.o), r.inv);
+    const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(v.Maxs().m_floats), r.o), r.inv);
+    // std::min(a, b) and std::max(a, b), NaNs included.
+    const __m128 nearT = _mm_min_ps(b, a);
+    const __m128 farT = _mm_max_ps(b, a);
+    // std::max(lo, near) is max_ss(near, lo), std::min(hi, far) is min_ss(far, hi).
+    __m128 lo = _mm_max_ss(nearT, _mm_setzero_ps());
+    __m128 hi = _mm_min_ss(farT, _mm_set_ss(limit));
+    lo = _mm_max_ss(_mm_shuffle_ps(nearT, nearT, 1), lo);
+    hi = _mm_min_ss(_mm_shuffle_ps(farT, farT, 1), hi);
+    lo = _mm_max_ss(_mm_shuffle_ps(nearT, nearT, 2), lo);
+    hi = _mm_min_ss(_mm_shuffle_ps(farT, farT, 2), hi);
+    enter = _mm_cvtss_f32(lo);
+    return _mm_comile_ss(lo, hi);
 }
 
 // Keeps the met leaves entered at or before `best` (and the one hit), in order; returns their count.
@@ -196,12 +204,13 @@ bool QueryTree::StillHolds(const RayCache& cache, uint32_t layerMask, bool hitTr
     const size_t from = static_cast<size_t>(cache.stamp - changesBase_);
     if (changes_.size() - from > kMaxChangesToProve) return false;
     const float limit = cache.found ? cache.distance : cache.maxDistance;
+    const SlabRay ray(cache.origin, cache.inverse);
     for (size_t i = from; i < changes_.size(); ++i) {
         const Change& c = changes_[i];
         for (int k = 0; k < cache.candidates; ++k)
             if (cache.candidate[k].id == c.id) return false;
         float enter;
-        if (c.inTree && Slab(c.volume, cache.origin, cache.inverse, limit, enter)) return false;
+        if (c.inTree && Slab(c.volume, ray, limit, enter)) return false;
     }
     for (int k = 0; k < cache.candidates; ++k) {
         const RayCache::Candidate& c = cache.candidate[k];
@@ -212,6 +221,7 @@ bool QueryTree::StillHolds(const RayCache& cache, uint32_t layerMask, bool hitTr
 
 bool QueryTree::Cast(Vector3 origin, Vector3 dir, Vector3 inv, float maxDistance, uint32_t layerMask,
                      bool hitTriggers, RayHit& hit, RayCache* cache) const {
+    const SlabRay ray(origin, inv);
     float best = maxDistance;
     // Leaves met with their entry distances; those entered beyond the final answer are dropped.
     float enters[RayCache::kMaxCandidates];
@@ -221,7 +231,7 @@ bool QueryTree::Cast(Vector3 origin, Vector3 dir, Vector3 inv, float maxDistance
     Vector3 foundNormal;
     stack_.clear();
     float enter;
-    if (Slab(tree_.m_root->volume, origin, inv, best, enter)) stack_.push_back({tree_.m_root, enter});
+    if (Slab(tree_.m_root->volume, ray, best, enter)) stack_.push_back({tree_.m_root, enter});
     while (!stack_.empty()) {
         StackEntry e = stack_.back();
         stack_.pop_back();
@@ -250,8 +260,8 @@ bool QueryTree::Cast(Vector3 origin, Vector3 dir, Vector3 inv, float maxDistance
             continue;
         }
         float t0 = 0, t1 = 0;
-        bool h0 = Slab(n->childs[0]->volume, origin, inv, best, t0);
-        bool h1 = Slab(n->childs[1]->volume, origin, inv, best, t1);
+        bool h0 = Slab(n->childs[0]->volume, ray, best, t0);
+        bool h1 = Slab(n->childs[1]->volume, ray, best, t1);
         // The nearer child goes on top, so it is searched first and can prune the other.
         if (h0 && h1) {
             if (t0 <= t1) {
