@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
 #include "platform/scene/Handle.h"
@@ -19,6 +21,9 @@ struct Belt {
 
     // Advances by speed times the frame duration.
     void Move(float speed, float deltaTime);
+    // A step of zero (either sign) would leave it as it is: it holds the pose of a value in
+    // [+0, 1], which adding a zero keeps to the bit and no correction touches.
+    bool AtRest() const { return posed && !std::signbit(value) && value <= 1; }
 };
 
 }  // namespace yf

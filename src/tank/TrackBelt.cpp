@@ -1,5 +1,6 @@
 #include "tank/TrackBelt.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/scene/Scene.h"
@@ -61,13 +62,18 @@ void TrackBelt::Start() {
 void TrackBelt::Update() {
     const InputSystem& input = scene().input();
     const float dt = scene().time().deltaTime;
-    if (input.GetKey(Key::R))
-        for (Belt& b : rightTrackBelts) b.Move(speed, dt);
-    if (input.GetKey(Key::L))
-        for (Belt& b : leftTrackBelts) b.Move(speed, dt);
+    if (input.GetKey(Key::R)) MoveSide(rightTrackBelts, speed, dt);
+    if (input.GetKey(Key::L)) MoveSide(leftTrackBelts, speed, dt);
     CalculateTankSpeed();
-    for (Belt& b : leftTrackBelts) b.Move(speed * tankSpeed, dt);
-    for (Belt& b : rightTrackBelts) b.Move(speed * tankSpeed, dt);
+    MoveSide(leftTrackBelts, speed * tankSpeed, dt);
+    MoveSide(rightTrackBelts, speed * tankSpeed, dt);
+}
+
+void TrackBelt::MoveSide(std::vector<Belt>& side, float speed, float deltaTime) {
+    // The same product Belt::Move adds to its value.
+    if (deltaTime * speed == 0 && std::all_of(side.begin(), side.end(), [](const Belt& b) { return b.AtRest(); }))
+        return;
+    for (Belt& b : side) b.Move(speed, deltaTime);
 }
 
 void TrackBelt::CalculateTankSpeed() {

@@ -24,6 +24,10 @@ public:
     Vector3 curretPos;
 
 private:
+    // Moves every belt of a side, or none when the step is zero and all of them are at rest,
+    // which is what moving each one would come to.
+    static void MoveSide(std::vector<Belt>& side, float speed, float deltaTime);
+
     float speed = 0;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +153,28 @@ TEST(Belt, WrapsOnlyAboveOneAndOnlyOnceAStep) {
     b.value = 0.1f;
     b.Move(-0.4f, dt);  // - 0.2 wraps below 0
     EXPECT_NEAR(b.value, 0.9f, 1e-6f);
+}
+
+TEST_F(TrackTest, AStillTankStillFinishesABeltThatAZeroStepWouldChange) {
+    // A still tank skips its belts only while a zero step would leave each as it is: a value
+    // above 1 still takes its wrap and a negative zero still becomes a plain zero.
+    const struct {
+        float set, after;
+    } cases[] = {{1.5f, 0.5f}, {-0.0f, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        GameObject& tank = Tank("Tank");
+        ctx.StepFrames(2);
+        TrackBelt& belt = *tank.GetComponent<TrackBelt>();
+        Belt& b = belt.leftTrackBelts[1];
+        b.value = c.set;
+        ctx.StepFrames(1);
+        EXPECT_EQ(std::bit_cast<uint32_t>(b.value), std::bit_cast<uint32_t>(c.after));
+        const Vector3 expected = b.originalLocalPos + (b.nextLocalPos - b.originalLocalPos) * c.after;
+        EXPECT_EQ(b.beltTransform.Get()->transform().localPosition(), expected);
+        ctx.scene().Destroy(tank);
+        ctx.StepFrames(1);
+    }
 }
 
 TEST_F(TrackTest, TheComponentsOwnObjectJoinsAndASingleSegmentStandsStill) {
