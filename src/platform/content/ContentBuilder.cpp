@@ -232,8 +232,8 @@ void ContentBuilder::UseCleanRecords() {
                 return l.scope && l.scope->index >= t.firstScope;
             });
             if (!inside) continue;
-            p.kept = &kept[i].record;
-            p.scopeOffset = t.firstScope;
+            p.kept = &kept[i].kept();
+            p.scopeOffset = t.firstScope + kept[i].scopeOffset;
         }
         covered = t.endPending;
     }
@@ -249,7 +249,7 @@ void ContentBuilder::Finish(std::vector<ComponentSettings>* records) {
         if (p.kept) {
             if (records)
                 records->push_back({std::string(p.component->TypeName()), p.component->gameObject().activeInHierarchy(),
-                                    p.kept->WithScopesShifted(p.scopeOffset)});
+                                    {}, p.kept, p.scopeOffset});
             continue;
         }
         SettingsReader reader(SettingsReader::Pass::READ, p.layers, std::string(p.component->TypeName()), *this,
@@ -285,7 +285,7 @@ void ContentBuilder::Apply(const std::vector<ComponentSettings>& records) {
         return;
     }
     for (size_t i = 0; i < records.size(); ++i) {
-        SettingsApplier applier(records[i].record, *this, errors_);
+        SettingsApplier applier(records[i].kept(), *this, errors_, records[i].scopeOffset);
         pending_[i].component->Reflect(applier);
     }
     pending_.clear();

@@ -47,8 +47,15 @@ namespace {
 // freeing them recurse, so a runaway file would exhaust the stack; real content stays far below.
 constexpr int kMaxNesting = 256;
 
-// Where the text first nests deeper than the limit, as a byte offset, or npos.
-size_t FindTooDeep(const std::string& text) {
+// What one pass over the text tells before it is parsed: where it first nests deeper than the
+// limit (a byte offset, or npos) and how many object members it writes (one ':' each).
+struct TextShape {
+    size_t tooDeep = std::string::npos;
+    size_t members = 0;
+};
+
+TextShape Scan(const std::string& text) {
+    TextShape shape;
     int depth = 0;
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -60,13 +67,26 @@ size_t FindTooDeep(const std::string& text) {
                 inString = false;
         } else if (c == '"') {
             inString = true;
+        } else if (c == ':') {
+            ++shape.members;
         } else if (c == '[' || c == '{') {
-            if (++depth > kMaxNesting) return i;
+            if (++depth > kMaxNesting) {
+                shape.tooDeep = i;
+                return shape;
+            }
         } else if (c == ']' || c == '}') {
             --depth;
         }
     }
-    return std::string::npos;
+    return shape;
+}
+
+// The members of every object in a parsed document.
+size_t MembersOf(const Json& j) {
+    size_t n = j.is_object() ? j.size() : 0;
+    if (j.is_structured())
+        for (const Json& v : j) n += MembersOf(v);
+    return n;
 }
 
 void LineAndColumn(const std::string& text, size_t byte, size_t& line, size_t& column) {
@@ -166,13 +186,22 @@ std::string LibraryReason(const Json::exception& e) {
 }  // namespace
 
 std::unique_ptr<Json> ParseText(const std::string& text, const std::string& file, std::vector<ContentError>& errors) {
-    if (size_t deep = FindTooDeep(text); deep != std::string::npos) {
+    const TextShape shape = Scan(text);
+    if (shape.tooDeep != std::string::npos) {
         size_t line, column;
-        LineAndColumn(text, deep, line, column);
+        LineAndColumn(text, shape.tooDeep, line, column);
         errors.push_back({file, "",
                           "JSON nested more than " + std::to_string(kMaxNesting) + " levels deep at line " +
                               std::to_string(line) + ", column " + std::to_string(column)});
         return nullptr;
+    }
+    // Sound text parses without following the paths. A document holding fewer members than the
+    // text writes has a key given twice (the library keeps one); that and a parse that fails are
+    // parsed again, following the paths, to say where.
+    try {
+        auto doc = std::make_unique<Json>(Json::parse(text));
+        if (MembersOf(*doc) == shape.members) return doc;
+    } catch (const Json::exception&) {
     }
     std::vector<std::string> duplicates;
     PathTracker tracker(duplicates);

@@ -148,7 +148,7 @@ const RecordedSetting* ContentLibrary::FindSceneSetting(size_t buildIndex, std::
     if (buildIndex >= data_->scenes.size()) return nullptr;
     // The records are in build order, which is scene order.
     for (const ComponentSettings& c : data_->scenes[buildIndex].settings)
-        if (c.active && c.type == type) return c.record.Find(field);
+        if (c.active && c.type == type) return c.kept().Find(field);
     return nullptr;
 }
 

@@ -29,6 +29,7 @@ const std::vector<ComponentSettings>& SettingOverrides::Apply(size_t buildIndex,
         // The first active component of the type, as a scene-wide find meets it.
         for (ComponentSettings& c : scratch) {
             if (!c.active || c.type != e.type) continue;
+            c.Own();
             if (RecordedSetting* s = c.record.Find(e.field))
                 s->value = e.value;
             else

@@ -66,6 +66,20 @@ struct ComponentSettings {
     std::string type;
     bool active = true;
     SettingsRecord record;
+    // A component of a template placed in the build shares that template's kept record instead
+    // of a copy: then `record` is empty, and the paths in `shared` name scopes `scopeOffset`
+    // places earlier than this build's (the template's scopes come after the ones made before it).
+    const SettingsRecord* shared = nullptr;
+    size_t scopeOffset = 0;
+
+    const SettingsRecord& kept() const { return shared ? *shared : record; }
+    // Makes `record` the component's own copy, its paths naming this build's scopes.
+    void Own() {
+        if (!shared) return;
+        record = shared->WithScopesShifted(scopeOffset);
+        shared = nullptr;
+        scopeOffset = 0;
+    }
 };
 
 }  // namespace yf

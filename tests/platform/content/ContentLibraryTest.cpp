@@ -275,5 +275,47 @@ TEST(SceneSettingOverride, OneRunBuildsItAndAnotherEngineOnTheLibraryDoesNot) {
     EXPECT_EQ(std::any_cast<int>(library->FindSceneSetting(0, "Gun", "ammo")->value), 3) << "the library is untouched";
 }
 
+// A template placed inside others shares its kept settings with them, its paths naming its own
+// scopes: every build, and a run's override of one of its settings, must resolve them in the
+// instance's scope, not in the scope of whatever comes first (a scene root of the same name).
+TEST(PlacedTemplateSettings, ResolvePathsInTheInstanceWhereverItIsPlaced) {
+    MemorySource files(
+        "content",
+        {{"game.json", R"({"scenes": ["Main"]})"},
+         {"templates/Armed.json",
+          R"({"root": {"components": [{"type": "Gun", "fireRate": 1, "ammo": 3, "barrel": "Barrel",
+                                        "burst": {"target": "Barrel"}, "bursts": [{"target": "Barrel"}]}],
+                       "children": [{"name": "Barrel"}]}})"},
+         {"templates/Rack.json", R"({"root": {"children": [{"name": "Top", "children": [{"template": "Armed"}]}]}})"},
+         {"scenes/Main.json", R"({"objects": [{"name": "Barrel"}, {"template": "Rack"}]})"}});
+    std::vector<ContentError> errors;
+    auto library = ContentLibrary::Load(files, TestRegistry(), errors);
+    ASSERT_TRUE(library) << Errors(errors);
+
+    enum class How { SCENE, SCENE_WITH_OVERRIDE, CLONE };
+    for (How how : {How::SCENE, How::SCENE_WITH_OVERRIDE, How::CLONE}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        SceneTestContext ctx;
+        library->InstallInto(ctx.engine);
+        GameObject* rack = nullptr;
+        if (how == How::CLONE) {
+            rack = &ctx.scene().Clone(library->FindTemplate("Rack"), Vector3{0, 0, 0}, Quaternion::identity());
+        } else {
+            if (how == How::SCENE_WITH_OVERRIDE) ctx.engine.runState().Get<SettingOverrides>().Set(0, "Gun", "ammo", 7);
+            ctx.engine.LoadSceneNow(0);
+            rack = ctx.scene().roots()[1];
+        }
+        GameObject& armed = Child(*rack, "Top/Armed");
+        const Gun* gun = armed.GetComponent<Gun>();
+        ASSERT_TRUE(gun);
+        EXPECT_EQ(gun->ammo, how == How::SCENE_WITH_OVERRIDE ? 7 : 3);
+        GameObject* barrel = &Child(armed, "Barrel");
+        EXPECT_EQ(gun->barrel.Get(), barrel);
+        EXPECT_EQ(gun->burst.target.Get(), barrel);
+        ASSERT_EQ(gun->bursts.size(), 1u);
+        EXPECT_EQ(gun->bursts[0].target.Get(), barrel);
+    }
+}
+
 }  // namespace
 }  // namespace yf::test
