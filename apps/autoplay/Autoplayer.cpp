@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "sim/SimOutput.h"
 #include "core/Button.h"
@@ -105,6 +106,7 @@ void Autoplayer::AfterFrame(SimRunner& runner, LazySnapshot& snapshot) {
         runner.Message(Where(runner) + ": the plan no longer fits the yard; looking again");
         plan_.clear();
         idle_ = false;
+        carried_.reset();
     }
 }
 
@@ -144,6 +146,7 @@ void Autoplayer::Track(SimRunner& runner, const GameSnapshot& game) {
         plan_.clear();
         swipe_.reset();
         idle_ = false;
+        carried_.reset();
     }
     LevelRecord& rec = levels_.back();
     if (!rec.started && level.movementEnabled) {
@@ -222,9 +225,33 @@ void Autoplayer::InputPhase(SimRunner& runner) {
     }
 }
 
+std::optional<LookResult> Autoplayer::DoingNothing(SimRunner& runner, const GameSnapshot& game) {
+    std::optional<Carried> carried = std::exchange(carried_, std::nullopt);
+    const double now = runner.engine().time();
+    // The run has made the last plan's swipes in the frames its copy made them and no input
+    // since, so doing nothing from here is that copy's game from here on. A level that ended in
+    // it before its horizon ends the same way now: this horizon comes later and the copy's own
+    // wait for the yard adds no input. Still open at its horizon, it tells nothing.
+    if (!carried || !settings_.reuse || carried->level != game.level.levelObject || carried->levelsWon != game.levelsWon) return std::nullopt;
+    const LookResult& copy = carried->result;
+    if (copy.outcome == Outcome::OPEN || copy.outcomeTime <= now) return std::nullopt;
+    LookResult r;
+    r.ran = true;
+    r.applied = true;
+    r.settledTime = now;
+    r.yardKey = YardKey(game.level);
+    r.next = CandidateMoves(game.level);
+    r.outcome = copy.outcome;
+    r.outcomeTime = copy.outcomeTime;
+    r.soldiersAlive = copy.soldiersAlive;
+    r.tanksAlive = copy.tanksAlive;
+    return r;
+}
+
 void Autoplayer::Decide(SimRunner& runner, const GameSnapshot& game) {
     const auto wallStart = std::chrono::steady_clock::now();
     const uint64_t copiesBefore = look_->copies();
+    const std::optional<LookResult> nothing = DoingNothing(runner, game);
     std::optional<Choice> win, open;
     std::set<std::string> seen{YardKey(game.level)};
     std::vector<Choice> frontier;
@@ -262,12 +289,14 @@ void Autoplayer::Decide(SimRunner& runner, const GameSnapshot& game) {
     // before its rollout ends, so the sequences that send the others after each of them start
     // then, beside the rollouts. They are only read when no single swipe wins.
     std::vector<SwipeMove> entries;
-    std::vector<LookResult> results = look_->Run(jobs, [&](const std::vector<LookResult>& settled) {
-        entries = Entries(jobs, settled);
+    const std::vector<LookJob> batch(jobs.begin() + (nothing ? 1 : 0), jobs.end());
+    std::vector<LookResult> results = look_->Run(batch, [&](const std::vector<LookResult>& settled) {
+        entries = Entries(batch, settled);
         return ContinueJobs(entries);
     });
-    const std::vector<LookResult> continued(results.begin() + static_cast<std::ptrdiff_t>(jobs.size()), results.end());
-    results.resize(jobs.size());
+    const std::vector<LookResult> continued(results.begin() + static_cast<std::ptrdiff_t>(batch.size()), results.end());
+    results.resize(batch.size());
+    if (nothing) results.insert(results.begin(), *nothing);
     const std::vector<Choice> first = judge(jobs, results);
     grow(first);
     if (!win && open) {
@@ -316,6 +345,12 @@ void Autoplayer::Decide(SimRunner& runner, const GameSnapshot& game) {
     // The copies are exact: a plan that wins there wins here, so once it is played there is
     // nothing left to decide in this level.
     if (win) idle_ = true;
+    // The copy that made just these swipes and played on without input, for the next decision.
+    const Choice* alone = pick->withOthers ? nullptr : pick;
+    for (const Choice& c : first)
+        if (!alone && c.swipes == pick->swipes) alone = &c;
+    if (!win && alone && alone->result.ran && alone->result.applied && alone->result.entered)
+        carried_ = Carried{game.level.levelObject, game.levelsWon, alone->result};
     runner.Message(Where(runner) + ": " + Describe(pick->swipes) + ": " + Prediction(pick->result, pick->withOthers) + stats.str());
 }
 

@@ -23,6 +23,9 @@ struct AutoplaySettings {
     // Sequences tried: per decision (autoplay) or in all (solve).
     int maxNodes = 400;
     LookSettings look;
+    // A decision takes what the last one's copies already played out; off only to show that
+    // this changes no choice.
+    bool reuse = true;
     // A level that is not done this many seconds after it started ends the run.
     double secondsPerLevel = 240;
 };
@@ -85,6 +88,8 @@ private:
     };
     void Track(SimRunner& runner, const GameSnapshot& game);
     void Decide(SimRunner& runner, const GameSnapshot& game);
+    // What doing nothing now gives, when the last decision's copies already played it out.
+    std::optional<LookResult> DoingNothing(SimRunner& runner, const GameSnapshot& game);
     // The single swipes that put a tank onto the road, in job order.
     static std::vector<SwipeMove> Entries(const std::vector<LookJob>& jobs, const std::vector<LookResult>& results);
     // With two or more entries, one job per entry: it, then the others as soon as they can go.
@@ -118,6 +123,14 @@ private:
     std::optional<Vector2> release_;
     // Nothing more to do in this level: the plan is to wait for its end.
     bool idle_ = false;
+    // The look-ahead copy that made the plan being played and then no more input, while every
+    // swipe of the plan goes in the frame the copy made it.
+    struct Carried {
+        ObjectHandle level;
+        int levelsWon = 0;
+        LookResult result;
+    };
+    std::optional<Carried> carried_;
     std::vector<LevelRecord> levels_;
 
     // Solve mode.

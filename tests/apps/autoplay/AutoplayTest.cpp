@@ -464,6 +464,49 @@ TEST(Autoplayer, ARunThatNeverStartsALevelEndsAtItsTimeLimit) {
         << messages.str();
 }
 
+// A decision that reads doing nothing from the copy of the swipe before it makes the same
+// choices, in the same frames, as one that plays it out again: the second level of the shipped
+// content decides twice, the second time after a swipe onto the road whose copy lost the level.
+TEST(Autoplayer, ReusingTheLastCopyChangesNoChoice) {
+    GameContent content = LoadGameContent("");
+    ASSERT_TRUE(content.library);
+    struct Played {
+        std::vector<Autoplayer::SwipeRecord> swipes;
+        std::string hash;
+        uint64_t copies = 0;
+    };
+    auto play = [&](bool reuse) {
+        Engine engine;
+        content.library->InstallInto(engine);
+        AutoplaySettings settings;
+        settings.levels = 1;
+        settings.reuse = reuse;
+        settings.look.jobs = 4;
+        Autoplayer player(settings);
+        SimConfig config;
+        config.frameDuration = kFrame;
+        config.startLevel = 1;
+        std::ostringstream messages;
+        SimResult r = SimRunner(engine, {}, config, messages, nullptr, &player).Run();
+        EXPECT_EQ(r.stoppedBy, "won") << messages.str();
+        nlohmann::ordered_json summary;
+        player.AddToSummary(summary);
+        Played p{player.levels().empty() ? std::vector<Autoplayer::SwipeRecord>{} : player.levels().front().swipes,
+                 r.stateHash, summary["autoplay"]["lookAheadCopies"].get<uint64_t>()};
+        return p;
+    };
+    const Played fresh = play(false), reused = play(true);
+    ASSERT_GE(fresh.swipes.size(), 2u);
+    ASSERT_EQ(reused.swipes.size(), fresh.swipes.size());
+    for (size_t i = 0; i < fresh.swipes.size(); ++i) {
+        EXPECT_EQ(reused.swipes[i].t, fresh.swipes[i].t) << i;
+        EXPECT_EQ(reused.swipes[i].tank, fresh.swipes[i].tank) << i;
+        EXPECT_EQ(reused.swipes[i].direction, fresh.swipes[i].direction) << i;
+    }
+    EXPECT_EQ(reused.hash, fresh.hash);
+    EXPECT_LT(reused.copies, fresh.copies);
+}
+
 }  // namespace
 }  // namespace yf::app
 
