@@ -9,6 +9,7 @@
 
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsProxies.h"
 #include "platform/scene/GameObject.h"
 
@@ -76,15 +77,44 @@ struct SlabRay {
     return _mm_comile_ss(lo, hi);
 }
 
-// Keeps the met leaves entered at or before `best` (and the one hit), in order; returns their count.
-int DropBeyond(RayCache& cache, float* enters, int met, float best, const ColliderProxy* found) {
+// Keeps the met leaves entered at or before `best`, in order; returns their count.
+int DropBeyond(RayCache& cache, float* enters, int met, float best) {
     int kept = 0;
     for (int i = 0; i < met; ++i) {
-        if (!(enters[i] <= best) && cache.candidate[i].proxy != found) continue;
+        if (!(enters[i] <= best)) continue;
         cache.candidate[kept] = cache.candidate[i];
         enters[kept++] = enters[i];
     }
     return kept;
+}
+
+bool Holds(const RayCache& cache, const ColliderProxy* p) {
+    for (int i = 0; i < cache.candidates; ++i)
+        if (cache.candidate[i].proxy == p) return true;
+    return false;
+}
+
+// The box around the ray from its origin up to the answer (or to maxDistance), widened far past
+// anything the entry test's roundings can reach: a box apart from it on some axis fails the
+// entry test. An axis along which the ray does not move is widened by the fixed part alone; the
+// entry test lets a box off the ray there only by its distance times 1e-30.
+void Reach(RayCache& cache) {
+    const float limit = cache.found ? cache.distance : cache.maxDistance;
+    const bool bounded = std::isfinite(limit);
+    auto axis = [&](float o, float d, float& lo, float& hi) {
+        const float slack = 1e-3f + 1e-5f * (std::fabs(o) + (bounded ? limit : 0.0f));
+        if (bounded) {
+            const float end = o + d * limit;
+            lo = std::min(o, end) - slack;
+            hi = std::max(o, end) + slack;
+        } else {
+            lo = d < 0 ? -Physics::kInfinity : o - slack;
+            hi = d > 0 ? Physics::kInfinity : o + slack;
+        }
+    };
+    axis(cache.origin.x, cache.direction.x, cache.reachMin.x, cache.reachMax.x);
+    axis(cache.origin.y, cache.direction.y, cache.reachMin.y, cache.reachMax.y);
+    axis(cache.origin.z, cache.direction.z, cache.reachMin.z, cache.reachMax.z);
 }
 
 }  // namespace
@@ -101,28 +131,29 @@ void QueryTree::Update(ColliderProxy& p, bool moved) {
         v.Expand(btVector3(kLeafMargin, kLeafMargin, kLeafMargin));
         p.leaf = tree_.insert(v, &p);
         ++inserted_;
-        Note(p, true);
+        Note(p.leaf->volume);
     } else if (moved) {
+        const btDbvtVolume before = p.leaf->volume;
         tree_.update(p.leaf, v, kLeafMargin);
-        Note(p, true);
+        btDbvtVolume both;
+        Merge(before, p.leaf->volume, both);
+        Note(both);
     }
 }
 
 void QueryTree::Remove(ColliderProxy& p) {
     if (p.leaf) {
+        Note(p.leaf->volume);
         tree_.remove(p.leaf);
-        Note(p, false);
     }
     p.leaf = nullptr;
 }
 
 void QueryTree::Reshaped(const ColliderProxy& p) {
-    if (p.leaf) Note(p, true);
+    if (p.leaf) Note(p.leaf->volume);
 }
 
-void QueryTree::Note(const ColliderProxy& p, bool inTree) {
-    changes_.push_back({p.id, inTree, inTree ? p.leaf->volume : btDbvtVolume()});
-}
+void QueryTree::Note(const btDbvtVolume& where) { changes_.push_back(where); }
 
 void QueryTree::ForgetOldChanges() {
     // Answers proven during the last frame carry a stamp at or after the last sync's mark.
@@ -196,21 +227,27 @@ bool QueryTree::Raycast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t
 
 // The kept answer is what a cast now would give when: no collider it met on the way (the one hit
 // and every other whose leaf the ray entered up to the answer's distance) has changed its leaf,
-// geometry or presence, nor now passes or fails the filters differently; and every collider
-// whose leaf changed since stays beyond that distance by the walk's own entry test. A collider
-// outside those lies where the walk prunes it, and its filters are never read.
+// geometry or presence, nor now passes or fails the filters differently; and no collider whose
+// leaf changed since comes within that distance by the walk's own entry test. A change is noted
+// with its leaf's box before and after, so a collider met that moved away or went is caught by
+// its old box, which the ray entered; a collider outside those lies where the walk prunes it,
+// and its filters are never read.
 bool QueryTree::StillHolds(const RayCache& cache, uint32_t layerMask, bool hitTriggers) const {
     if (cache.stamp < changesBase_) return false;
     const size_t from = static_cast<size_t>(cache.stamp - changesBase_);
     if (changes_.size() - from > kMaxChangesToProve) return false;
     const float limit = cache.found ? cache.distance : cache.maxDistance;
     const SlabRay ray(cache.origin, cache.inverse);
+    const __m128 reachMin = _mm_setr_ps(cache.reachMin.x, cache.reachMin.y, cache.reachMin.z, 0);
+    const __m128 reachMax = _mm_setr_ps(cache.reachMax.x, cache.reachMax.y, cache.reachMax.z, 0);
     for (size_t i = from; i < changes_.size(); ++i) {
-        const Change& c = changes_[i];
-        for (int k = 0; k < cache.candidates; ++k)
-            if (cache.candidate[k].id == c.id) return false;
+        const btDbvtVolume& v = changes_[i];
+        // Most changes lie off the ray: apart from its reach on some axis, the entry test fails too.
+        const __m128 apart = _mm_or_ps(_mm_cmplt_ps(_mm_loadu_ps(v.Maxs().m_floats), reachMin),
+                                       _mm_cmpgt_ps(_mm_loadu_ps(v.Mins().m_floats), reachMax));
+        if (_mm_movemask_ps(apart) & 7) continue;
         float enter;
-        if (c.inTree && Slab(c.volume, ray, limit, enter)) return false;
+        if (Slab(v, ray, limit, enter)) return false;
     }
     for (int k = 0; k < cache.candidates; ++k) {
         const RayCache::Candidate& c = cache.candidate[k];
@@ -241,11 +278,11 @@ bool QueryTree::Cast(Vector3 origin, Vector3 dir, Vector3 inv, float maxDistance
             const ColliderProxy& p = *static_cast<const ColliderProxy*>(n->data);
             const bool eligible = Eligible(p, layerMask, hitTriggers);
             if (cache && !overflow) {
-                if (met == RayCache::kMaxCandidates) met = DropBeyond(*cache, enters, met, best, found);
+                if (met == RayCache::kMaxCandidates) met = DropBeyond(*cache, enters, met, best);
                 if (met == RayCache::kMaxCandidates) {
                     overflow = true;
                 } else {
-                    cache->candidate[met] = {&p, p.id, eligible};
+                    cache->candidate[met] = {&p, eligible};
                     enters[met++] = e.t;
                 }
             }
@@ -278,11 +315,14 @@ bool QueryTree::Cast(Vector3 origin, Vector3 dir, Vector3 inv, float maxDistance
         }
     }
     if (cache) {
-        cache->kept = !overflow;
         cache->found = found;
         cache->distance = best;
         cache->normal = foundNormal;
-        cache->candidates = DropBeyond(*cache, enters, met, best, found);
+        cache->candidates = DropBeyond(*cache, enters, met, best);
+        // The collider hit is entered no later than its own distance unless roundings say
+        // otherwise; then its old box could miss the ray, and the answer is not kept.
+        cache->kept = !overflow && (!found || Holds(*cache, found));
+        if (cache->kept) Reach(*cache);
     }
     if (!found) return false;
     hit.proxy = found;

@@ -59,17 +59,10 @@ private:
         const btDbvtNode* node;
         float t;
     };
-    // A leaf put in, moved or reshaped (`inTree`, with its volume then), or taken out.
-    struct Change {
-        uint64_t id;
-        bool inTree;
-        btDbvtVolume volume;
-    };
-
     bool Cast(Vector3 origin, Vector3 dir, Vector3 inv, float maxDistance, uint32_t layerMask, bool hitTriggers,
               RayHit& hit, RayCache* cache) const;
     bool StillHolds(const RayCache& cache, uint32_t layerMask, bool hitTriggers) const;
-    void Note(const ColliderProxy& p, bool inTree);
+    void Note(const btDbvtVolume& where);
 
     btDbvt tree_;
     // Leaves inserted since the tree was last rebuilt; a level load inserts many at once, which
@@ -77,8 +70,9 @@ private:
     int inserted_ = 0;
     // Tells this tree's answers from another's in a ray cache.
     uint64_t serial_;
-    // Changes of leaves, in order: changes_[i] is change number changesBase_ + i.
-    std::vector<Change> changes_;
+    // Changes of leaves, in order, as the boxes they touched (before and after a move): changes_[i]
+    // is change number changesBase_ + i.
+    std::vector<btDbvtVolume> changes_;
     uint64_t changesBase_ = 0;
     // The change count at the start of the last sync.
     uint64_t syncMark_ = 0;

@@ -20,7 +20,6 @@ struct RayCache {
 
     struct Candidate {
         const ColliderProxy* proxy;
-        uint64_t id;
         bool eligible;  // passed the query's filters (switches, layer, triggers, active) then
     };
 
@@ -38,6 +37,8 @@ struct RayCache {
     const ColliderProxy* found = nullptr;
     float distance = 0;
     Vector3 normal;
+    // A box around the ray up to the answer, for a quick look at changes far from it.
+    Vector3 reachMin, reachMax;
     int candidates = 0;
     Candidate candidate[kMaxCandidates];
 };
