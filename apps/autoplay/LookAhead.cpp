@@ -297,8 +297,6 @@ std::vector<LookResult> LookAhead::Run(const std::vector<LookJob>& first, const 
         int fd;
         size_t job;
         std::string text;
-        std::chrono::steady_clock::time_point t0;
-        double forkMs;
     };
     std::vector<Child> running;
     size_t next = 0;
@@ -307,7 +305,6 @@ std::vector<LookResult> LookAhead::Run(const std::vector<LookJob>& first, const 
     auto launch = [&](size_t j) -> bool {
         int fds[2];
         if (::pipe(fds) != 0) return false;
-        auto tf = std::chrono::steady_clock::now();
         pid_t pid = ::fork();
         if (pid < 0) {
             ::close(fds[0]);
@@ -318,19 +315,17 @@ std::vector<LookResult> LookAhead::Run(const std::vector<LookJob>& first, const 
             ::close(fds[0]);
             IsolateChild(fds[1]);
             ::alarm(settings_.wallLimit);
-            auto tc = std::chrono::steady_clock::now();
             // The settled yard goes first, on a line of its own, so the parent can go on from it
             // while this copy plays on.
             LookResult r = SimulateJob(engine_, watch_, jobs[j], settings_,
                                        [&](const LookResult& part) { WriteAll(fds[1], ResultText(part) + "\n"); });
-            if (getenv("YF_LOOKSTATS")) r.failure = std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - tc).count()*1000);
             WriteAll(fds[1], ResultText(r));
             // No destructors, no flushing of the run's buffers, no exit handlers: the copy leaves
             // the run's files as they were.
             ::_exit(0);
         }
         ::close(fds[1]);
-        running.push_back({pid, fds[0], j, {}, tf, std::chrono::duration<double>(std::chrono::steady_clock::now() - tf).count()*1000});
+        running.push_back({pid, fds[0], j, {}});
         ++copies_;
         return true;
     };
@@ -359,7 +354,6 @@ std::vector<LookResult> LookAhead::Run(const std::vector<LookJob>& first, const 
                 r = std::move(*parsed);
                 adopt(r);
                 frames_ += r.frames;
-                if (getenv("YF_LOOKSTATS")) fprintf(stderr, "STAT job %zu/%zu swipes %zu then %zu roll %d frames %lu outcome %d at %.3f settled %.3f entered %d launch %.1f dur %.1f fork %.2f child %s\n", c.job, jobs.size(), jobs[c.job].swipes.size(), jobs[c.job].then.size(), (int)jobs[c.job].rollout, (unsigned long)r.frames, (int)r.outcome, r.outcomeTime, r.settledTime, (int)r.entered, std::chrono::duration<double>(c.t0 - wallStart).count()*1000, std::chrono::duration<double>(std::chrono::steady_clock::now() - c.t0).count()*1000, c.forkMs, r.failure.c_str());
                 hear(c.job, r);
                 return;
             }
