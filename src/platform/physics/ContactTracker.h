@@ -35,6 +35,20 @@ private:
         const ColliderProxy* hi;
     };
 
+    // A pair's exact test and the geometry versions it was made on. The test reads nothing but
+    // the two geometries (and the Bullet shapes made from them) in a fixed order, so while both
+    // versions and the order stay, testing again would give the same answer.
+    struct Tested {
+        PairKey key;
+        uint32_t loVersion, hiVersion;
+        bool loFirst;
+        bool overlap;
+    };
+    bool TestedOverlap(const ColliderProxy& first, const ColliderProxy& second);
+
+    // Last step's tests, sorted by key, and this step's, in the order they were made.
+    std::vector<Tested> tested_;
+    std::vector<Tested> testing_;
     std::vector<PairKey> overlapping_;
     std::vector<PairKey> nowScratch_;
     std::vector<Contact> current_;

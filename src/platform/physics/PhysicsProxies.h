@@ -74,6 +74,9 @@ struct ColliderProxy {
     // What `geom` was made from: the object's pose version and the settings; while both are the
     // same, making it again would give the same bits.
     bool geomMade = false;
+    // Moves whenever `geom` changes to the bit (and may move when it does not), so that a test
+    // made on two geometries can be kept while both versions stay.
+    uint32_t geomVersion = 0;
     uint32_t geomPoseVersion = 0;
     ColliderSettings geomSettings;
     // The pose version and the sync's body count when `body` was looked up.

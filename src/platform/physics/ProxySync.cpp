@@ -180,6 +180,7 @@ void ProxySync::Refresh(ColliderProxy& p) {
             bridge_->ReshapeFixed(p);
         }
     }
+    if (moved || rebits) ++p.geomVersion;
     tree_->Update(p, moved);
     if (rebits) tree_->Reshaped(p);
 

@@ -53,6 +53,7 @@ struct Parts {
     }
     void Move(ColliderProxy& p, Vector3 centre) {
         p.geom.center = centre;
+        ++p.geomVersion;
         p.bounds = BoundsOf(p.geom);
         tree.Update(p, true);
     }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include "PhysicsFixture.h"
 #include "platform/tween/Tween.h"
@@ -187,6 +188,35 @@ TEST_F(TriggerTest, ShapesOverlapByTheirExactForm) {
     ball.transform().SetPosition({2.3f, 0, 2.3f});
     ctx.StepFrames(1);
     EXPECT_EQ(Entries().size(), 2u);
+}
+
+TEST_F(TriggerTest, AStandingPairIsTestedAgainWhenEitherShapeChanges) {
+    // A ball on the road's corner: the bounding boxes keep overlapping while a setting of either
+    // collider parts the shapes and joins them again, with no object moving.
+    GameObject& ball = ctx.Make("Ball");
+    ball.transform().SetPosition({2.3f, 0, 2.3f});
+    auto& sphere = ball.AddComponent<SphereCollider>();
+    sphere.radius = 0.6f;
+    ball.AddComponent<Rigidbody>().isKinematic = true;
+    Record(ball);
+    auto& roadBox = *road->GetComponent<BoxCollider>();
+    const struct {
+        const char* what;
+        std::function<void(bool)> part;
+    } changes[] = {
+        {"the ball shrinks", [&](bool apart) { sphere.radius = apart ? 0.4f : 0.6f; }},
+        {"the road's box shifts", [&](bool apart) { roadBox.center = apart ? Vector3{-0.3f, 0, -0.3f} : Vector3{}; }},
+    };
+    for (const auto& c : changes) {
+        ctx.StepFrames(2);
+        log().clear();
+        c.part(true);
+        ctx.StepFrames(2);
+        EXPECT_TRUE(Entries().empty()) << c.what;
+        c.part(false);
+        ctx.StepFrames(1);
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"Road:Trigger:Ball", "Ball:Trigger:Road"})) << c.what;
+    }
 }
 
 TEST(TriggerContact, FollowsTheExactFormOfEachShapePair) {
