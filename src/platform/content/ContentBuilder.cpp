@@ -20,21 +20,18 @@ constexpr size_t kMaxObjects = 100000;
 
 std::string Quote(std::string_view s) { return content::QuoteName(s); }
 
-std::vector<std::string_view> Segments(std::string_view path) {
-    std::vector<std::string_view> out;
-    while (!path.empty()) {
+// The first `count` names of an object path, joined by '/' (empty and "." segments left out).
+std::string Walked(std::string_view path, size_t count) {
+    std::string out;
+    while (count > 0 && !path.empty()) {
         size_t slash = path.find('/');
         std::string_view part = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-        if (!part.empty() && part != ".") out.push_back(part);
+        if (part.empty() || part == ".") continue;
+        if (!out.empty()) out += '/';
+        out += part;
+        --count;
     }
-    return out;
-}
-
-std::vector<GameObject*> ChildrenOf(const GameObject& o) {
-    std::vector<GameObject*> out;
-    const Transform& t = o.transform();
-    for (size_t i = 0; i < t.childCount(); ++i) out.push_back(&t.GetChild(i).gameObject());
     return out;
 }
 }  // namespace
@@ -122,7 +119,6 @@ GameObject* ContentBuilder::BuildNode(const ObjectDesc& desc, GameObject* parent
         }
         Component& attached = o.Attach(std::move(made));
         if (c.enabled) attached.enabled = *c.enabled;
-        pendingIndex_[&attached] = pending_.size();
         pending_.push_back({&attached, {{c.settings, scope.file, c.jsonPath, &scope, true}}});
     }
     for (const ObjectDesc& child : desc.children) BuildNode(child, &o, scope);
@@ -159,6 +155,7 @@ GameObject* ContentBuilder::BuildInstance(const ObjectDesc& desc, GameObject* pa
         outerFile_ = scope.file;
         outerPath_ = at;
     }
+    const size_t firstPending = pending_.size();
     GameObject& root = BuildTemplate(tpl->second, parent);
     if (overflowed_) return &root;
     if (desc.name) root.SetName(*desc.name);
@@ -168,12 +165,12 @@ GameObject* ContentBuilder::BuildInstance(const ObjectDesc& desc, GameObject* pa
     if (desc.position) root.transform().SetLocalPosition(*desc.position);
     if (desc.rotation) root.transform().SetLocalEulerAngles(*desc.rotation);
     if (desc.scale) root.transform().SetLocalScale(*desc.scale);
-    for (const OverrideDesc& o : desc.overrides) ApplyOverride(o, root, desc.templateName, scope);
+    for (const OverrideDesc& o : desc.overrides) ApplyOverride(o, root, desc.templateName, scope, firstPending);
     return &root;
 }
 
 void ContentBuilder::ApplyOverride(const OverrideDesc& o, GameObject& instanceRoot, const std::string& templateName,
-                                   const BuildScope& scope) {
+                                   const BuildScope& scope, size_t firstPending) {
     BuildScope inside;
     inside.file = scope.file;
     inside.description = "the instance of " + Quote(templateName);
@@ -205,9 +202,12 @@ void ContentBuilder::ApplyOverride(const OverrideDesc& o, GameObject& instanceRo
         return;
     }
     if (o.enabled) found->enabled = *o.enabled;
-    auto it = pendingIndex_.find(found);
-    if (it == pendingIndex_.end() || !o.settings) return;
-    pending_[it->second].layers.push_back(
+    if (!o.settings) return;
+    // The instance's components were the last ones made.
+    auto it = std::find_if(pending_.begin() + static_cast<std::ptrdiff_t>(firstPending), pending_.end(),
+                           [&](const Pending& p) { return p.component == found; });
+    if (it == pending_.end()) return;
+    it->layers.push_back(
         {o.settings, scope.file, content::Child(o.jsonPath, "settings"), &scope, false});
 }
 
@@ -273,7 +273,6 @@ void ContentBuilder::Finish(std::vector<ComponentSettings>* records) {
     }
     finished_ = std::move(pending_);
     pending_.clear();
-    pendingIndex_.clear();
     placed_.clear();
 }
 
@@ -289,7 +288,6 @@ void ContentBuilder::Apply(const std::vector<ComponentSettings>& records) {
         pending_[i].component->Reflect(applier);
     }
     pending_.clear();
-    pendingIndex_.clear();
     placed_.clear();
 }
 
@@ -319,46 +317,62 @@ void ContentBuilder::CheckMaterials(const Pending& p) {
 }
 
 GameObject* ContentBuilder::FindObject(const BuildScope& scope, std::string_view path, std::string& why) const {
-    std::vector<std::string_view> parts = Segments(path);
-    std::vector<GameObject*> candidates;
+    std::string_view rest = path;
+    std::string_view part;
+    // Walks the path's names one by one; empty and "." segments name nothing.
+    auto next = [&rest, &part] {
+        while (!rest.empty()) {
+            size_t slash = rest.find('/');
+            part = rest.substr(0, slash);
+            rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+            if (!part.empty() && part != ".") return true;
+        }
+        return false;
+    };
+    bool any = next();
     if (scope.isScene) {
-        if (parts.empty()) {
+        if (!any) {
             why = "a scene has no single root: name an object, such as \"Managers\"";
             return nullptr;
         }
-        candidates = scope.roots;
     } else {
         if (!scope.root) {
             why = "no object " + Quote(path) + " in " + scope.description;
             return nullptr;
         }
-        if (parts.empty()) return scope.root;
-        candidates = ChildrenOf(*scope.root);
+        if (!any) return scope.root;
     }
     GameObject* current = nullptr;
-    std::string walked;
-    for (std::string_view part : parts) {
+    size_t walkedParts = 0;
+    do {
         GameObject* match = nullptr;
         int count = 0;
-        for (GameObject* c : candidates)
+        auto consider = [&](GameObject* c) {
             if (c->name() == part && count++ == 0) match = c;
+        };
+        const GameObject* parent = current ? current : (scope.isScene ? nullptr : scope.root);
+        if (parent) {
+            const Transform& t = parent->transform();
+            for (size_t i = 0; i < t.childCount(); ++i) consider(&t.GetChild(i).gameObject());
+        } else {
+            for (GameObject* r : scope.roots) consider(r);
+        }
+        if (count == 1) {
+            current = match;
+            ++walkedParts;
+            continue;
+        }
         if (count == 0) {
-            std::string where = current ? Quote(walked) + " has no child " + Quote(part)
+            std::string where = current ? Quote(Walked(path, walkedParts)) + " has no child " + Quote(part)
                                         : (scope.isScene ? "no root object named " + Quote(part)
                                                          : "the root has no child " + Quote(part));
             why = "no object " + Quote(path) + " in " + scope.description + ": " + where;
-            return nullptr;
+        } else {
+            why = "object path " + Quote(path) + " in " + scope.description + " is ambiguous: " +
+                  std::to_string(count) + " objects named " + Quote(part) + " at the same place";
         }
-        if (count > 1) {
-            why = "object path " + Quote(path) + " in " + scope.description +
-                  " is ambiguous: " + std::to_string(count) + " objects named " + Quote(part) + " at the same place";
-            return nullptr;
-        }
-        if (!walked.empty()) walked += '/';
-        walked += part;
-        current = match;
-        candidates = ChildrenOf(*match);
-    }
+        return nullptr;
+    } while (next());
     return current;
 }
 

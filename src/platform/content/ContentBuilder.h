@@ -2,7 +2,6 @@
 
 #include <deque>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/content/ContentError.h"
@@ -79,8 +78,9 @@ private:
 
     GameObject* BuildNode(const ObjectDesc& desc, GameObject* parent, BuildScope& scope);
     GameObject* BuildInstance(const ObjectDesc& desc, GameObject* parent, BuildScope& scope);
+    // `firstPending`: the instance's first component in pending_.
     void ApplyOverride(const OverrideDesc& o, GameObject& instanceRoot, const std::string& templateName,
-                       const BuildScope& scope);
+                       const BuildScope& scope, size_t firstPending);
     void CheckMaterials(const Pending& p);
     // Points the pending components of clean templates at their templates' records.
     void UseCleanRecords();
@@ -95,7 +95,6 @@ private:
     std::vector<Pending> pending_;
     std::vector<Pending> finished_;
     std::vector<Placed> placed_;  // in the order their builds began
-    std::unordered_map<const Component*, size_t> pendingIndex_;
     std::vector<std::string> building_;  // templates being built, outermost first
     size_t created_ = 0;
     // The instance of the outermost file being built that is being expanded now.

@@ -12,22 +12,30 @@ void SettingsApplier::Apply(const char* name, T& v) {
     if (const RecordedSetting* s = record_.Find(name)) SettingCodec<T>::Load(s->value, v, lookup_);
 }
 
-GameObject* SettingsApplier::Resolve(const RecordedSetting& s, const RecordedPath& p,
-                                     const std::string& jsonPath) const {
+namespace {
+// Where a kept setting was written, or its element `index` (kWhole: the setting itself). Only
+// made for a fault: resolving a list of paths builds no strings.
+constexpr size_t kWhole = static_cast<size_t>(-1);
+std::string PathAt(const RecordedSetting& s, size_t index) {
+    return index == kWhole ? s.jsonPath : content::Child(s.jsonPath, index);
+}
+}  // namespace
+
+GameObject* SettingsApplier::Resolve(const RecordedSetting& s, const RecordedPath& p, size_t index) const {
     std::string why;
     const BuildScope* scope = lookup_.ScopeAt(p.scope + scopeOffset_);
     GameObject* o = scope ? lookup_.FindObject(*scope, p.path, why) : nullptr;
-    if (!o) errors_.push_back({s.file ? *s.file : std::string(), jsonPath, why});
+    if (!o) errors_.push_back({s.file ? *s.file : std::string(), PathAt(s, index), why});
     return o;
 }
 
-Component* SettingsApplier::ResolveComponent(const RecordedSetting& s, const RecordedPath& p,
-                                             const std::string& jsonPath, const ComponentTypeInfo& type) const {
-    GameObject* o = Resolve(s, p, jsonPath);
+Component* SettingsApplier::ResolveComponent(const RecordedSetting& s, const RecordedPath& p, size_t index,
+                                             const ComponentTypeInfo& type) const {
+    GameObject* o = Resolve(s, p, index);
     if (!o) return nullptr;
     Component* c = FirstOfType(*o, type);
     if (!c)
-        errors_.push_back({s.file ? *s.file : std::string(), jsonPath,
+        errors_.push_back({s.file ? *s.file : std::string(), PathAt(s, index),
                            "object " + content::Describe(content::Json(p.path)) + " has no " + std::string(type.name) +
                                " component"});
     return c;
@@ -39,7 +47,7 @@ void SettingsApplier::Field(const char* name, ObjectHandle& v, bool) {
     const auto& p = *std::any_cast<RecordedPath>(&s->value);
     v = {};
     if (p.null) return;
-    if (GameObject* o = Resolve(*s, p, s->jsonPath)) v = o->handle();
+    if (GameObject* o = Resolve(*s, p, kWhole)) v = o->handle();
 }
 
 void SettingsApplier::Field(const char* name, std::vector<ObjectHandle>& v, bool) {
@@ -49,7 +57,7 @@ void SettingsApplier::Field(const char* name, std::vector<ObjectHandle>& v, bool
     v.assign(paths.size(), ObjectHandle{});
     for (size_t i = 0; i < paths.size(); ++i) {
         if (paths[i].null) continue;
-        if (GameObject* o = Resolve(*s, paths[i], content::Child(s->jsonPath, i))) v[i] = o->handle();
+        if (GameObject* o = Resolve(*s, paths[i], i)) v[i] = o->handle();
     }
 }
 
@@ -59,7 +67,7 @@ void SettingsApplier::ComponentField(const char* name, ComponentHandle& v, const
     const auto& p = *std::any_cast<RecordedPath>(&s->value);
     v = {};
     if (p.null) return;
-    if (Component* c = ResolveComponent(*s, p, s->jsonPath, type)) v = c->handle();
+    if (Component* c = ResolveComponent(*s, p, kWhole, type)) v = c->handle();
 }
 
 void SettingsApplier::ComponentListField(const char* name, std::vector<ComponentHandle>& v,
@@ -70,7 +78,7 @@ void SettingsApplier::ComponentListField(const char* name, std::vector<Component
     v.assign(paths.size(), ComponentHandle{});
     for (size_t i = 0; i < paths.size(); ++i) {
         if (paths[i].null) continue;
-        if (Component* c = ResolveComponent(*s, paths[i], content::Child(s->jsonPath, i), type)) v[i] = c->handle();
+        if (Component* c = ResolveComponent(*s, paths[i], i, type)) v[i] = c->handle();
     }
 }
 

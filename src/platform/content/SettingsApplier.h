@@ -48,9 +48,10 @@ public:
 private:
     template <class T>
     void Apply(const char* name, T& v);
-    // The object a kept path names, or nullptr with the reason reported at `jsonPath`.
-    GameObject* Resolve(const RecordedSetting& s, const RecordedPath& p, const std::string& jsonPath) const;
-    Component* ResolveComponent(const RecordedSetting& s, const RecordedPath& p, const std::string& jsonPath,
+    // The object a kept path names, or nullptr with the reason reported at the setting (or its
+    // element `index` of a list).
+    GameObject* Resolve(const RecordedSetting& s, const RecordedPath& p, size_t index) const;
+    Component* ResolveComponent(const RecordedSetting& s, const RecordedPath& p, size_t index,
                                 const ComponentTypeInfo& type) const;
 
     const SettingsRecord& record_;

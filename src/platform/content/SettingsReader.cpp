@@ -1,5 +1,7 @@
 #include "platform/content/SettingsReader.h"
 
+#include <algorithm>
+
 #include "platform/content/ContentBuilder.h"
 #include "platform/content/SettingCodec.h"
 #include "platform/scene/Component.h"
@@ -20,12 +22,13 @@ SettingsReader::SettingsReader(Pass pass, std::vector<SettingsLayer> layers, std
                                const ReferenceLookup& lookup, std::vector<ContentError>& errors)
     : pass_(pass),
       layers_(std::move(layers)),
-      taken_(layers_.size()),
       owner_(std::move(owner)),
       lookup_(lookup),
-      errors_(errors) {
-    for (size_t i = 0; i < layers_.size(); ++i)
-        if (layers_[i].componentEntry) taken_[i] = {"type", "enabled"};
+      errors_(errors) {}
+
+bool SettingsReader::Taken(const SettingsLayer& layer, std::string_view key) const {
+    if (layer.componentEntry && (key == "type" || key == "enabled")) return true;
+    return std::find(known_.begin(), known_.end(), key) != known_.end();
 }
 
 void SettingsReader::Keep(const char* name, const Given& g, std::any value) {
@@ -49,7 +52,6 @@ std::vector<SettingsReader::Given> SettingsReader::Gather(const char* name) {
     std::vector<Given> out;
     known_.emplace_back(name);
     for (size_t i = 0; i < layers_.size(); ++i) {
-        taken_[i].insert(name);
         const Json& obj = *layers_[i].object;
         auto it = obj.find(name);
         if (it != obj.end()) out.push_back({&*it, &layers_[i], content::Child(layers_[i].jsonPath, name)});
@@ -380,7 +382,7 @@ void SettingsReader::Invalid(const char* name, const std::string& message) {
 void SettingsReader::ReportUnknownKeys() const {
     for (size_t i = 0; i < layers_.size(); ++i) {
         for (auto& [key, value] : layers_[i].object->items()) {
-            if (taken_[i].count(key)) continue;
+            if (Taken(layers_[i], key)) continue;
             std::string message = "unknown setting " + content::QuoteName(key) + " for " + owner_;
             std::string near = content::Suggest(key, known_);
             if (!near.empty()) message += " (did you mean \"" + near + "\"?)";

@@ -2,7 +2,6 @@
 
 #include <any>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,8 +124,10 @@ private:
 
     Pass pass_;
     std::vector<SettingsLayer> layers_;
-    std::vector<std::set<std::string, std::less<>>> taken_;
-    std::vector<std::string> known_;
+    // Whether a key of `layer` is one the component took (or its entry's "type" and "enabled").
+    bool Taken(const SettingsLayer& layer, std::string_view key) const;
+
+    std::vector<std::string> known_;  // the settings the component asked for, in order
     std::string owner_;
     const ReferenceLookup& lookup_;
     std::vector<ContentError>& errors_;
