@@ -1,6 +1,8 @@
 #include "sim/StateHash.h"
 
+#include <algorithm>
 #include <bit>
+#include <utility>
 
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -32,7 +34,7 @@ void StateHash::Write(uint32_t position, const GameObject& o) {
     const Transform& t = o.transform();
     const Vector3 p = t.localPosition(), s = t.localScale();
     const Quaternion q = t.localRotation();
-    uint64_t* w = words_.data() + kHeadWords + kObjectWords * position;
+    uint64_t* w = now_.words.data() + kHeadWords + kObjectWords * position;
     w[0] = o.nameHash();
     w[1] = o.activeSelf();
     w[2] = Pair(p.x, p.y);
@@ -42,32 +44,43 @@ void StateHash::Write(uint32_t position, const GameObject& o) {
     w[6] = Pair(s.y, s.z);
 }
 
-void StateHash::Rebuild(const Scene& scene) {
+void StateHash::Relayout(const Scene& scene, bool reuse) {
+    std::swap(now_, before_);
     const std::vector<GameObject*>& objects = scene.ObjectsInOrder();
-    words_.resize(kHeadWords + kObjectWords * objects.size());
-    words_[1] = objects.size();
+    now_.words.resize(kHeadWords + kObjectWords * objects.size());
+    now_.words[1] = objects.size();
     for (uint32_t i = 0; i < objects.size(); ++i) {
-        const uint32_t slot = objects[i]->handle().index;
-        if (slot >= positionOfSlot_.size()) positionOfSlot_.resize(slot + 1);
-        positionOfSlot_[slot] = i;
-        Write(i, *objects[i]);
+        const ObjectHandle h = objects[i]->handle();
+        if (h.index >= now_.position.size()) {
+            now_.position.resize(h.index + 1);
+            now_.serial.resize(h.index + 1);
+        }
+        now_.position[h.index] = i;
+        now_.serial[h.index] = h.serial;
+        // Serials are unique in the process, so an entry left from an object that went (in this
+        // scene or another) never passes for a live one.
+        if (reuse && h.index < before_.serial.size() && before_.serial[h.index] == h.serial) {
+            const uint64_t* from = before_.words.data() + kHeadWords + kObjectWords * before_.position[h.index];
+            std::copy(from, from + kObjectWords, now_.words.data() + kHeadWords + kObjectWords * i);
+        } else {
+            Write(i, *objects[i]);
+        }
     }
-    sceneSerial_ = scene.serial();
     orderVersion_ = scene.orderVersion();
 }
 
 uint64_t StateHash::Frame(uint64_t previous, double time, Scene& scene) {
-    // The journal lists every object whose words may differ from the kept ones as long as the
-    // order did not change and nobody else cleared it since this hash did; otherwise start over.
-    if (scene.serial() != sceneSerial_ || scene.orderVersion() != orderVersion_ ||
-        scene.changesCleared() != changesCleared_) {
-        Rebuild(scene);
-    } else {
-        for (const GameObject* o : scene.changedObjects()) Write(positionOfSlot_[o->handle().index], *o);
-    }
+    // The journal lists every object whose words may differ from the kept ones as long as it is
+    // this hash that cleared it last, in this scene; otherwise start over from the objects.
+    const bool kept = scene.serial() == sceneSerial_ && scene.changesCleared() == changesCleared_;
+    if (!kept || scene.orderVersion() != orderVersion_) Relayout(scene, kept);
+    if (kept)
+        for (const GameObject* o : scene.changedObjects()) Write(now_.position[o->handle().index], *o);
+    sceneSerial_ = scene.serial();
     scene.ClearChanged();
     changesCleared_ = scene.changesCleared();
-    words_[0] = std::bit_cast<uint64_t>(time);
+    uint64_t* const words = now_.words.data();
+    words[0] = std::bit_cast<uint64_t>(time);
 
     // Four lanes, each a chain of its own, so the multiplies overlap; their seeds differ so that
     // words do not cancel across lanes. Four named scalars rather than an array: the compiler
@@ -75,8 +88,8 @@ uint64_t StateHash::Frame(uint64_t previous, double time, Scene& scene) {
     // three 32-bit ones, which is slower than the scalar multiply.
     uint64_t l0 = previous, l1 = previous ^ 0x243f6a8885a308d3ull, l2 = previous ^ 0x13198a2e03707344ull,
              l3 = previous ^ 0xa4093822299f31d0ull;
-    const uint64_t* w = words_.data();
-    const size_t n = words_.size();
+    const uint64_t* w = words;
+    const size_t n = now_.words.size();
     size_t i = 0;
     for (; i + kLanes <= n; i += kLanes) {
         l0 = Mix(l0, w[i]);

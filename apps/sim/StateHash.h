@@ -16,20 +16,27 @@ namespace yf::app {
 // out in one flat array and mixed 64 bits at a time in four independent lanes. Not for security;
 // it only has to tell two runs apart that differ anywhere, to the bit.
 //
-// The array is kept from frame to frame: while the scene order stays, only the words of the
-// objects in the scene's change journal are written again; any other object's words are what
-// they were, since every setter of what they hold feeds that journal.
+// The array is kept from frame to frame, and only the words of the objects in the scene's change
+// journal are made again: every setter of what they hold feeds that journal, so any other
+// object's words are what they were. When the order changes, the kept words are laid out in the
+// new order; only objects made since are read whole.
 class StateHash {
 public:
     uint64_t Frame(uint64_t previous, double time, Scene& scene);
 
 private:
-    void Rebuild(const Scene& scene);
+    struct Layout {
+        std::vector<uint64_t> words;
+        // By slot index (ObjectHandle::index): the object's place in scene order, and the serial
+        // of the object whose words are there.
+        std::vector<uint32_t> position;
+        std::vector<uint32_t> serial;
+    };
+    // Lays the words out in the scene's order, from the kept ones where `reuse`.
+    void Relayout(const Scene& scene, bool reuse);
     void Write(uint32_t position, const GameObject& o);
 
-    std::vector<uint64_t> words_;
-    // The object's place in scene order, by its slot index (ObjectHandle::index).
-    std::vector<uint32_t> positionOfSlot_;
+    Layout now_, before_;
     // What the words were last made from: a scene, its order and its journal.
     uint64_t sceneSerial_ = 0;
     uint64_t orderVersion_ = 0;

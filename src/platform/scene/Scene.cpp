@@ -84,14 +84,25 @@ void Scene::Destroy(GameObject& object) {
 
 void Scene::NoteChange(GameObject& o) {
     // Room for every live object at once, so a frame that changes more objects than any before
-    // it still allocates nothing while the order stays.
+    // it still allocates nothing while no object is made.
     if (changed_.size() == changed_.capacity()) changed_.reserve(std::max(liveCount_, 2 * changed_.size() + 1));
+    o.transform_.journalIndex_ = static_cast<uint32_t>(changed_.size());
     changed_.push_back(&o);
-    o.transform_.changeNoted_ = true;
+}
+
+void Scene::LeaveJournal(GameObject& o) {
+    uint32_t& index = o.transform_.journalIndex_;
+    if (index < changed_.size()) {
+        GameObject* last = changed_.back();
+        changed_[index] = last;
+        last->transform_.journalIndex_ = index;
+        changed_.pop_back();
+    }
+    index = Transform::kLeftTheJournal;
 }
 
 void Scene::ClearChanged() {
-    for (GameObject* o : changed_) o->transform_.changeNoted_ = false;
+    for (GameObject* o : changed_) o->transform_.journalIndex_ = Transform::kNotInJournal;
     changed_.clear();
     ++changesCleared_;
 }
@@ -175,9 +186,9 @@ void Scene::Remove(GameObject& o) {
         }
     }
     UnlinkFromParent(o);
-    // Kept out of the change journal from here on, so that nothing a destructor sets on them
-    // leaves a freed object in it.
-    for (GameObject* g : tree) g->transform_.changeNoted_ = true;
+    // Out of the change journal, and kept out, so that nothing a destructor sets on them leaves a
+    // freed object in it.
+    for (GameObject* g : tree) LeaveJournal(*g);
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         GameObject* g = *it;
         uint32_t index = g->handle_.index;

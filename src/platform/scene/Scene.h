@@ -72,8 +72,8 @@ public:
     // The change journal, for a reader that keeps per-object values of its own (the simulator's
     // state hash) and would otherwise visit every object to find what changed: the objects whose
     // local position, rotation or scale, active flag or name was set since the journal was last
-    // cleared, each once. A change of the order clears it, since such a reader starts over then;
-    // every removal is one, so it holds live objects only, and at most every one of them.
+    // cleared, each once. A removed object leaves it, so it holds live objects only, at most every
+    // one of them; objects made since then are not in it unless such a value was set on them.
     const std::vector<GameObject*>& changedObjects() const { return changed_; }
     void ClearChanged();
     // Counts the times the journal was cleared, so that a reader tells whether someone else did.
@@ -108,11 +108,9 @@ private:
     };
     bool VisitUntil(const std::function<bool(GameObject&)>& fn) const;
     friend class GameObject;
-    void OrderChanged() {
-        ++orderVersion_;
-        if (!changed_.empty()) ClearChanged();
-    }
+    void OrderChanged() { ++orderVersion_; }
     void NoteChange(GameObject& o);
+    void LeaveJournal(GameObject& o);
     void RebuildOrder() const;
     void MarkTree(GameObject& o);
     void Remove(GameObject& o);

@@ -98,7 +98,7 @@ private:
     void Recompute() const;
     // Puts the object in its scene's change journal (Scene::changedObjects) unless it is there.
     void NoteChange() {
-        if (!changeNoted_) NoteChangeInScene();
+        if (journalIndex_ == kNotInJournal) NoteChangeInScene();
     }
     void NoteChangeInScene();
 
@@ -112,8 +112,11 @@ private:
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::one();
     mutable bool stale_ = true;
-    // In the scene's change journal; the flag for the whole object (pose, active flag, name).
-    bool changeNoted_ = false;
+    // The object's place in the scene's change journal, which is kept here, beside the local
+    // pose that changes most, for the whole object (pose, active flag, name).
+    static constexpr uint32_t kNotInJournal = UINT32_MAX;
+    static constexpr uint32_t kLeftTheJournal = UINT32_MAX - 1;  // being removed: never joins again
+    uint32_t journalIndex_ = kNotInJournal;
     uint32_t poseVersion_ = 0;
 };
 

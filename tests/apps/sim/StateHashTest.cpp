@@ -50,6 +50,18 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"Name", [](auto&, auto&, auto&, auto& b) { b.SetName("C"); }},
         Change{"Reparent", [](auto&, auto& a, auto&, auto& b) { a.transform().SetParent(&b.transform(), false); }},
         Change{"NewObject", [](auto& ctx, auto&, auto&, auto&) { ctx.Make("D"); }},
+        // A value set before the order changes in the same frame: the kept words are laid out
+        // anew, and the change must still show.
+        Change{"PoseThenNewObject",
+               [](auto& ctx, auto&, auto&, auto& b) {
+                   b.transform().SetLocalPosition({0, 0, 7});
+                   ctx.Make("D", &b);
+               }},
+        Change{"NameThenDetach",
+               [](auto&, auto&, auto& a1, auto&) {
+                   a1.SetName("Z");
+                   a1.transform().DetachFromParent();
+               }},
         Change{"PoseThenDestroy",
                [](auto& ctx, auto&, auto& a1, auto&) {
                    a1.transform().SetLocalPosition({9, 9, 9});
