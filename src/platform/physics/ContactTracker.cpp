@@ -37,21 +37,17 @@ bool ContactTracker::TestedOverlap(const ColliderProxy& first, const ColliderPro
     const bool loFirst = first.id < second.id;
     const ColliderProxy& lo = loFirst ? first : second;
     const ColliderProxy& hi = loFirst ? second : first;
-    Tested now{{lo.id, hi.id}, lo.geomVersion, hi.geomVersion, loFirst, false};
-    auto was = std::lower_bound(tested_.begin(), tested_.end(), now.key,
-                                [](const Tested& t, const PairKey& k) { return t.key < k; });
-    if (was != tested_.end() && was->key == now.key && was->loVersion == now.loVersion &&
-        was->hiVersion == now.hiVersion && was->loFirst == loFirst)
-        now.overlap = was->overlap;
-    else
-        now.overlap = Overlap(first, second);
-    testing_.push_back(now);
+    PairTests::Test now{lo.id, hi.id, lo.geomVersion, hi.geomVersion, loFirst, false};
+    const PairTests::Test* was = tests_.Find(now);
+    now.overlap = was ? was->overlap : Overlap(first, second);
+    tests_.Add(now);
     return now.overlap;
 }
 
 void ContactTracker::Update(const std::vector<std::unique_ptr<ColliderProxy>>& colliders, QueryTree& tree) {
     current_.clear();
-    testing_.clear();
+    // Pairs not tested in this step are dropped: a pair met again later is tested afresh.
+    tests_.NextStep();
     for (auto& tp : colliders) {
         ColliderProxy& t = *tp;
         if (!t.collider || !t.live || !t.trigger) continue;
@@ -66,9 +62,6 @@ void ContactTracker::Update(const std::vector<std::unique_ptr<ColliderProxy>>& c
             current_.push_back({{lo->id, hi->id}, lo, hi});
         }
     }
-    // Pairs not tested in this step are dropped: a pair met again later is tested afresh.
-    std::sort(testing_.begin(), testing_.end(), [](const Tested& x, const Tested& y) { return x.key < y.key; });
-    tested_.swap(testing_);
     // Every pair is found once (from its trigger, or from the earlier of two triggers), so the
     // keys are unique and the order is the keys' alone.
     std::sort(current_.begin(), current_.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });

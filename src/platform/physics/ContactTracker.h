@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/physics/PairTests.h"
 #include "platform/physics/TriggerContact.h"
 
 namespace yf {
@@ -35,20 +36,12 @@ private:
         const ColliderProxy* hi;
     };
 
-    // A pair's exact test and the geometry versions it was made on. The test reads nothing but
-    // the two geometries (and the Bullet shapes made from them) in a fixed order, so while both
-    // versions and the order stay, testing again would give the same answer.
-    struct Tested {
-        PairKey key;
-        uint32_t loVersion, hiVersion;
-        bool loFirst;
-        bool overlap;
-    };
+    // A pair's exact test reads nothing but the two geometries (and the Bullet shapes made from
+    // them) in a fixed order, so while both geometry versions and the order stay, testing again
+    // would give the answer kept from the last step.
     bool TestedOverlap(const ColliderProxy& first, const ColliderProxy& second);
 
-    // Last step's tests, sorted by key, and this step's, in the order they were made.
-    std::vector<Tested> tested_;
-    std::vector<Tested> testing_;
+    PairTests tests_;
     std::vector<PairKey> overlapping_;
     std::vector<PairKey> nowScratch_;
     std::vector<Contact> current_;

@@ -1,5 +1,6 @@
 #include "PhysicsFixture.h"
 #include "platform/physics/ContactTracker.h"
+#include "platform/physics/PairTests.h"
 #include "platform/physics/PhysicsProxies.h"
 #include "platform/physics/QueryTree.h"
 
@@ -97,6 +98,32 @@ TEST(ColliderGeometry, BoxesOverlapWhenNoAxisSeparatesThem) {
             EXPECT_EQ(overlap, c.overlap) << c.name << (swapped ? " (swapped)" : "");
         }
     }
+}
+
+TEST(PairTests, FindsLastStepsTestOnlyForTheSameVersionsAndOrder) {
+    PairTests tests;
+    auto test = [](uint64_t lo, uint64_t hi) { return PairTests::Test{lo, hi, 7, 9, true, lo % 3 == 0}; };
+    tests.NextStep();
+    // Enough pairs to grow the table a few times within the step.
+    for (uint64_t i = 1; i <= 500; ++i) tests.Add(test(i, 1000 + i * 7));
+    EXPECT_EQ(tests.Find(test(3, 1021)), nullptr) << "this step's tests are for the next";
+    tests.NextStep();
+    for (uint64_t i = 1; i <= 500; ++i) {
+        const PairTests::Test* found = tests.Find(test(i, 1000 + i * 7));
+        ASSERT_NE(found, nullptr) << i;
+        EXPECT_EQ(found->overlap, i % 3 == 0);
+    }
+    PairTests::Test other = test(5, 1035);
+    for (auto change : {+[](PairTests::Test& t) { ++t.loVersion; }, +[](PairTests::Test& t) { ++t.hiVersion; },
+                        +[](PairTests::Test& t) { t.loFirst = false; }, +[](PairTests::Test& t) { ++t.hi; }}) {
+        PairTests::Test t = other;
+        change(t);
+        EXPECT_EQ(tests.Find(t), nullptr);
+    }
+    tests.Add(test(2, 1014));  // kept on; the rest are not tested again
+    tests.NextStep();
+    EXPECT_NE(tests.Find(test(2, 1014)), nullptr);
+    EXPECT_EQ(tests.Find(test(1, 1007)), nullptr);
 }
 
 TEST(QueryTree, ABoxQueryFindsTheLeavesItMeetsAndNotRemovedOnes) {

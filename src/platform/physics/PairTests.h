@@ -1,0 +1,49 @@
+#pragma once
+
+// Private to the physics layer: the exact tests of collider pairs made in the last step, found by
+// pair in constant time, and those of this step, kept for the next.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace yf {
+
+class PairTests {
+public:
+    // One pair's answer and what it was made on: the colliders' ids, their geometry versions and
+    // which of them went first into the test.
+    struct Test {
+        uint64_t lo = 0, hi = 0;
+        uint32_t loVersion = 0, hiVersion = 0;
+        bool loFirst = false;
+        bool overlap = false;
+    };
+
+    // This step's tests become the last step's; the step before goes.
+    void NextStep();
+    // Last step's test of the same pair on the same versions in the same order, or null.
+    const Test* Find(const Test& like) const;
+    // Keeps a test of this step; a pair is tested at most once a step.
+    void Add(const Test& test);
+
+private:
+    // Open addressing with linear probes. A slot belongs to the step it was written in, so a
+    // table is emptied by moving the step on, and its storage stays for the step after next.
+    struct Slot {
+        Test test;
+        uint32_t step = 0;
+    };
+    struct Table {
+        std::vector<Slot> slots;
+        size_t count = 0;
+    };
+    static size_t Hash(uint64_t lo, uint64_t hi);
+    void Grow();  // the current table
+
+    Table tables_[2];
+    int current_ = 0;
+    uint32_t step_ = 1;  // no slot was written in step 1 or before it
+};
+
+}  // namespace yf
