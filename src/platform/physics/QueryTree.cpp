@@ -145,6 +145,7 @@ void QueryTree::Remove(ColliderProxy& p) {
     if (p.leaf) {
         Note(p.leaf->volume);
         tree_.remove(p.leaf);
+        ++removals_;
     }
     p.leaf = nullptr;
 }
@@ -214,7 +215,11 @@ bool QueryTree::Raycast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t
         hit.normal = cache.normal;
         return true;
     }
+    // The collider met last time, while none has left the tree since (so it is still there to
+    // read), is likely met again: trying it first lets the walk prune from the start.
+    const ColliderProxy* seed = cache.tree == serial_ && cache.removals == removals_ ? cache.found : nullptr;
     cache.tree = serial_;
+    cache.removals = removals_;
     cache.stamp = changeCount;
     cache.origin = origin;
     cache.direction = dir;
@@ -222,7 +227,7 @@ bool QueryTree::Raycast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t
     cache.layerMask = layerMask;
     cache.hitTriggers = hitTriggers;
     cache.inverse = Inverse(dir);
-    return Cast(origin, dir, cache.inverse, maxDistance, layerMask, hitTriggers, hit, &cache);
+    return Cast(origin, dir, cache.inverse, maxDistance, layerMask, hitTriggers, hit, &cache, seed);
 }
 
 // The kept answer is what a cast now would give when: no collider it met on the way (the one hit
@@ -257,7 +262,7 @@ bool QueryTree::StillHolds(const RayCache& cache, uint32_t layerMask, bool hitTr
 }
 
 bool QueryTree::Cast(Vector3 origin, Vector3 dir, Vector3 inv, float maxDistance, uint32_t layerMask,
-                     bool hitTriggers, RayHit& hit, RayCache* cache) const {
+                     bool hitTriggers, RayHit& hit, RayCache* cache, const ColliderProxy* seed) const {
     const SlabRay ray(origin, inv);
     float best = maxDistance;
     // Leaves met with their entry distances; those entered beyond the final answer are dropped.
@@ -266,6 +271,21 @@ bool QueryTree::Cast(Vector3 origin, Vector3 dir, Vector3 inv, float maxDistance
     bool overflow = false;
     const ColliderProxy* found = nullptr;
     Vector3 foundNormal;
+    // A seed counts as the walk's first leaf when the walk would reach its leaf at that distance;
+    // the nearest collider (ties to the earlier registered) is the same whatever order the walk
+    // meets them in, and the leaves entered up to it are all still walked.
+    const ColliderProxy* tried = nullptr;
+    float triedT = 0;
+    Vector3 triedNormal;
+    if (seed && seed->leaf && Eligible(*seed, layerMask, hitTriggers)) {
+        float enter;
+        if (RayTest(seed->geom, origin, dir, best, triedT, triedNormal) &&
+            Slab(seed->leaf->volume, ray, triedT, enter)) {
+            best = triedT;
+            found = tried = seed;
+            foundNormal = triedNormal;
+        }
+    }
     stack_.clear();
     float enter;
     if (Slab(tree_.m_root->volume, ray, best, enter)) stack_.push_back({tree_.m_root, enter});
@@ -289,7 +309,14 @@ bool QueryTree::Cast(Vector3 origin, Vector3 dir, Vector3 inv, float maxDistance
             if (!eligible) continue;
             float t;
             Vector3 normal;
-            if (!RayTest(p.geom, origin, dir, best, t, normal)) continue;
+            if (&p == tried) {
+                // Tested first: a test within a smaller distance gives the same entry, or none.
+                if (triedT > best) continue;
+                t = triedT;
+                normal = triedNormal;
+            } else if (!RayTest(p.geom, origin, dir, best, t, normal)) {
+                continue;
+            }
             if (found && t == best && p.id > found->id) continue;
             best = t;
             found = &p;

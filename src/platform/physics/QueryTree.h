@@ -60,7 +60,7 @@ private:
         float t;
     };
     bool Cast(Vector3 origin, Vector3 dir, Vector3 inv, float maxDistance, uint32_t layerMask, bool hitTriggers,
-              RayHit& hit, RayCache* cache) const;
+              RayHit& hit, RayCache* cache, const ColliderProxy* seed = nullptr) const;
     bool StillHolds(const RayCache& cache, uint32_t layerMask, bool hitTriggers) const;
     void Note(const btDbvtVolume& where);
 
@@ -74,6 +74,8 @@ private:
     // is change number changesBase_ + i.
     std::vector<btDbvtVolume> changes_;
     uint64_t changesBase_ = 0;
+    // Leaves taken out, after which a proxy remembered by a ray cache may be gone.
+    uint64_t removals_ = 0;
     // The change count at the start of the last sync.
     uint64_t syncMark_ = 0;
     std::vector<ColliderProxy*> candidates_;

@@ -26,6 +26,7 @@ struct RayCache {
     bool kept = false;
     uint64_t tree = 0;   // the query tree's serial
     uint64_t stamp = 0;  // the tree's change count when the answer was last proven
+    uint64_t removals = 0;  // the tree's count of leaves taken out then
     // The query, bit for bit.
     Vector3 origin, direction;
     float maxDistance = 0;

@@ -93,6 +93,19 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"TheTriggerOnTheWayStopsBeingOne", [](RayCacheTest& t) { BoxOf(t.trigger).isTrigger = false; }},
         Change{"QueriesStartToHitTriggers", [](RayCacheTest& t) { t.ctx.engine.runState().queriesHitTriggers = true; }},
         Change{"TheRayStartsFurtherOn", [](RayCacheTest& t) { t.origin.z = 0.25f; }},
+        // The ray moves too, so the cast is made afresh, trying the collider met last time first.
+        Change{"MetIsDestroyedAsTheRayMoves",
+               [](RayCacheTest& t) {
+                   t.ctx.scene().Destroy(*t.met);
+                   t.ctx.StepFrames(2);
+                   t.origin.z = 0.25f;
+               }},
+        Change{"AnotherMovesInFrontAsTheRayMoves",
+               [](RayCacheTest& t) {
+                   t.aside->transform().SetPosition({0, 0, 4});
+                   t.ctx.StepFrames(1);
+                   t.origin.z = 0.25f;
+               }},
         Change{"FramesPassUncastAfterMetMoved",
                [](RayCacheTest& t) {
                    t.met->transform().SetPosition({0, 0, 6});
