@@ -245,7 +245,7 @@ void ContentBuilder::Finish(std::vector<ComponentSettings>* records) {
     if (overflowed_) pending_.clear();
     UseCleanRecords();
     if (records) records->clear();
-    for (const Pending& p : pending_) {
+    for (Pending& p : pending_) {
         if (p.kept) {
             if (records)
                 records->push_back({std::string(p.component->TypeName()), p.component->gameObject().activeInHierarchy(),
@@ -259,6 +259,7 @@ void ContentBuilder::Finish(std::vector<ComponentSettings>* records) {
             reader.RecordInto(&records->back().record);
         }
         reader.Run(*p.component);
+        p.references = reader.metReferences();
         CheckMaterials(p);
     }
     for (const Pending& p : pending_) {
@@ -267,6 +268,9 @@ void ContentBuilder::Finish(std::vector<ComponentSettings>* records) {
             p.component->Reflect(applier);
             continue;
         }
+        // The resolve pass reports nothing and sets nothing but references: a component whose
+        // settings hold none is finished by its read pass.
+        if (!p.references) continue;
         SettingsReader reader(SettingsReader::Pass::RESOLVE, p.layers, std::string(p.component->TypeName()), *this,
                               errors_);
         reader.Run(*p.component);

@@ -65,6 +65,8 @@ private:
         // whose paths name scopes `scopeOffset` places earlier than this build's.
         const SettingsRecord* kept = nullptr;
         size_t scopeOffset = 0;
+        // Its read pass met an object or component reference, which the resolve pass fills.
+        bool references = true;
     };
     // A template tree this build made: its components are pending_[firstPending, endPending),
     // its scopes start at firstScope, and building it reported no fault when errorsBefore ==

@@ -10,15 +10,17 @@
 namespace yf::content {
 
 std::string Child(const std::string& base, std::string_view key) {
-    std::string out = base;
+    std::string out;
+    out.reserve(base.size() + 1 + key.size());
+    out += base;
     out += '/';
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
+    // Copied in runs between the two characters that need escaping.
+    while (!key.empty()) {
+        size_t special = key.find_first_of("~/");
+        out += key.substr(0, special);
+        if (special == std::string_view::npos) break;
+        out += key[special] == '~' ? "~0" : "~1";
+        key.remove_prefix(special + 1);
     }
     return out;
 }

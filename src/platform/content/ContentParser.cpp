@@ -31,11 +31,11 @@ const Json* ContentParser::ReadDocument(const FileSource& files, const std::stri
 }
 
 void ContentParser::CheckKeys(const Json& j, const std::string& file, const std::string& path,
-                              const std::vector<std::string>& allowed, const char* what) {
+                              std::initializer_list<std::string_view> allowed, const char* what) {
     for (auto& [key, value] : j.items()) {
         if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
         std::string message = "unknown key " + Quote(key) + " in " + what;
-        std::string near = content::Suggest(key, allowed);
+        std::string near = content::Suggest(key, std::vector<std::string>(allowed.begin(), allowed.end()));
         if (!near.empty()) message += " (did you mean " + Quote(near) + "?)";
         Error(file, Child(path, key), message);
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/content/ContentError.h"
@@ -31,7 +33,7 @@ private:
     std::optional<OverrideDesc> ParseOverride(const content::Json& j, const std::string& file, const std::string& path);
     // Reports the keys of `j` not in `allowed`, with a suggestion where one is close.
     void CheckKeys(const content::Json& j, const std::string& file, const std::string& path,
-                   const std::vector<std::string>& allowed, const char* what);
+                   std::initializer_list<std::string_view> allowed, const char* what);
     void Error(const std::string& file, std::string path, std::string message) {
         errors_.push_back({file, std::move(path), std::move(message)});
     }

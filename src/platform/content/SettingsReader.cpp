@@ -18,10 +18,15 @@ bool IsArray(const Json& v) { return v.is_array(); }
 constexpr std::string_view kPathWhat = "an object path (a string) or null";
 }  // namespace
 
-SettingsReader::SettingsReader(Pass pass, std::vector<SettingsLayer> layers, std::string owner,
+SettingsReader::SettingsReader(Pass pass, const std::vector<SettingsLayer>& layers, std::string owner,
+                               const ReferenceLookup& lookup, std::vector<ContentError>& errors)
+    : pass_(pass), layers_(layers), owner_(std::move(owner)), lookup_(lookup), errors_(errors) {}
+
+SettingsReader::SettingsReader(Pass pass, std::vector<SettingsLayer>&& layers, std::string owner,
                                const ReferenceLookup& lookup, std::vector<ContentError>& errors)
     : pass_(pass),
-      layers_(std::move(layers)),
+      ownLayers_(std::move(layers)),
+      layers_(ownLayers_),
       owner_(std::move(owner)),
       lookup_(lookup),
       errors_(errors) {}
@@ -199,6 +204,7 @@ void SettingsReader::KeepPathList(const char* name, const std::vector<Given>& gi
 }
 
 void SettingsReader::Field(const char* name, ObjectHandle& v, bool required) {
+    references_ = true;
     std::vector<Given> given = Gather(name);
     if (pass_ == Pass::READ) {
         CheckPath(name, given, required);
@@ -229,6 +235,7 @@ void SettingsReader::CheckPathList(const char* name, const std::vector<Given>& g
 }
 
 void SettingsReader::Field(const char* name, std::vector<ObjectHandle>& v, bool required) {
+    references_ = true;
     std::vector<Given> given = Gather(name);
     if (pass_ == Pass::READ) {
         CheckPathList(name, given, required);
@@ -268,6 +275,7 @@ Component* SettingsReader::ResolveComponent(const Given& g, const Json& path, co
 
 void SettingsReader::ComponentField(const char* name, ComponentHandle& v, const ComponentTypeInfo& type,
                                     bool required) {
+    references_ = true;
     std::vector<Given> given = Gather(name);
     if (pass_ == Pass::READ) {
         CheckPath(name, given, required);
@@ -283,6 +291,7 @@ void SettingsReader::ComponentField(const char* name, ComponentHandle& v, const 
 
 void SettingsReader::ComponentListField(const char* name, std::vector<ComponentHandle>& v,
                                         const ComponentTypeInfo& type, bool required) {
+    references_ = true;
     std::vector<Given> given = Gather(name);
     if (pass_ == Pass::READ) {
         CheckPathList(name, given, required);
@@ -319,6 +328,7 @@ void SettingsReader::Struct(const char* name, const std::function<void(Reflector
     SettingsReader child(pass_, std::move(inner), owner_ + "." + name, lookup_, errors_);
     if (record_) child.record_ = &kept;
     body(child);
+    references_ = references_ || child.references_;
     if (pass_ == Pass::READ) child.ReportUnknownKeys();
     if (pass_ == Pass::READ) Keep(name, *last, std::move(kept));
 }
@@ -339,6 +349,7 @@ void SettingsReader::StructList(const char* name, const std::function<void(size_
         SettingsReader child(pass_, {layer}, owner, lookup_, errors_);
         if (record_ && i < kept.size()) child.record_ = &kept[i];
         element(i, child);
+        references_ = references_ || child.references_;
         if (pass_ == Pass::READ) child.ReportUnknownKeys();
     };
     if (pass_ == Pass::RESOLVE) {

@@ -51,13 +51,21 @@ class SettingsReader final : public Reflector {
 public:
     enum class Pass { READ, RESOLVE };
 
-    SettingsReader(Pass pass, std::vector<SettingsLayer> layers, std::string owner, const ReferenceLookup& lookup,
+    // The layers are the caller's, which outlive the reader.
+    SettingsReader(Pass pass, const std::vector<SettingsLayer>& layers, std::string owner,
+                   const ReferenceLookup& lookup, std::vector<ContentError>& errors);
+    // The reader keeps the layers (a nested record's).
+    SettingsReader(Pass pass, std::vector<SettingsLayer>&& layers, std::string owner, const ReferenceLookup& lookup,
                    std::vector<ContentError>& errors);
 
     // The read pass also keeps each setting's winning value, checked and typed, in `record`.
     void RecordInto(SettingsRecord* record) { record_ = record; }
     // Visits the component's settings; after the read pass reports the keys nothing took.
     void Run(Component& component);
+    // After the read pass: whether the settings hold an object or component reference (nested
+    // records included). Only such settings are given values by the resolve pass; a component
+    // without one needs none.
+    bool metReferences() const { return references_; }
 
     void Field(const char* name, float& v, bool required = false) override;
     void Field(const char* name, int& v, bool required = false) override;
@@ -123,7 +131,8 @@ private:
     void ReportUnknownKeys() const;
 
     Pass pass_;
-    std::vector<SettingsLayer> layers_;
+    std::vector<SettingsLayer> ownLayers_;
+    const std::vector<SettingsLayer>& layers_;
     // Whether a key of `layer` is one the component took (or its entry's "type" and "enabled").
     bool Taken(const SettingsLayer& layer, std::string_view key) const;
 
@@ -132,6 +141,7 @@ private:
     const ReferenceLookup& lookup_;
     std::vector<ContentError>& errors_;
     SettingsRecord* record_ = nullptr;
+    bool references_ = false;
 };
 
 }  // namespace yf
