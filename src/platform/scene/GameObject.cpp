@@ -21,7 +21,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     c.owner_ = this;
     c.slot_ = static_cast<uint32_t>(components_.size());
     components_.push_back(std::move(component));
-    scene_->OrderChanged();
+    scene_->order_.ComponentAdded(c);
     return c;
 }
 

@@ -41,7 +41,7 @@ GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
         roots_.push_back(&o);
     }
     ++liveCount_;
-    OrderChanged();
+    order_.ObjectMade(o);
     return o;
 }
 
@@ -126,34 +126,6 @@ bool Scene::VisitUntil(const std::function<bool(GameObject&)>& fn) const {
     return false;
 }
 
-namespace {
-void AppendTree(GameObject& o, std::vector<GameObject*>& out) {
-    out.push_back(&o);
-    Transform& t = o.transform();
-    for (size_t i = 0; i < t.childCount(); ++i) AppendTree(t.GetChild(i).gameObject(), out);
-}
-}  // namespace
-
-void Scene::RebuildOrder() const {
-    order_.clear();
-    updateOrder_.clear();
-    for (GameObject* root : roots_) AppendTree(*root, order_);
-    for (GameObject* o : order_)
-        for (const auto& c : o->components())
-            if (c->OverridesUpdate()) updateOrder_.push_back(c.get());
-    orderBuilt_ = orderVersion_;
-}
-
-const std::vector<GameObject*>& Scene::ObjectsInOrder() const {
-    if (orderBuilt_ != orderVersion_) RebuildOrder();
-    return order_;
-}
-
-const std::vector<Component*>& Scene::UpdateOrder() const {
-    if (orderBuilt_ != orderVersion_) RebuildOrder();
-    return updateOrder_;
-}
-
 GameObject* Scene::FindByName(std::string_view name) const {
     GameObject* found = nullptr;
     VisitUntil([&](GameObject& o) {
@@ -168,7 +140,6 @@ void Scene::UnlinkFromParent(GameObject& o) {
     auto it = std::find(list.begin(), list.end(), &o);
     if (it != list.end()) list.erase(it);
     o.transform_.parent_ = nullptr;
-    OrderChanged();
 }
 
 void Scene::Remove(GameObject& o) {
@@ -185,6 +156,7 @@ void Scene::Remove(GameObject& o) {
             if (c->awoken_) c->OnDestroy();
         }
     }
+    order_.SubtreeRemoving(o);
     UnlinkFromParent(o);
     // Out of the change journal, and kept out, so that nothing a destructor sets on them leaves a
     // freed object in it.
@@ -211,6 +183,8 @@ void Scene::FlushDestroyed() {
 }
 
 void Scene::DestroyAll() noexcept {
+    // Everything goes: the order is walked again when next read, not patched root by root.
+    order_.Changed();
     try {
         for (int pass = 0; pass < 8 && !roots_.empty(); ++pass) {
             std::vector<ObjectHandle> all;
@@ -237,6 +211,7 @@ void Scene::DestroyAll() noexcept {
         roots_.clear();
         pendingDestroy_.clear();
         changed_.clear();
+        order_.Changed();
         liveCount_ = 0;
     }
 }

@@ -12,6 +12,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/ObjectTemplate.h"
+#include "platform/scene/SceneOrder.h"
 
 namespace yf {
 
@@ -63,11 +64,11 @@ public:
     void ForEachObject(const std::function<void(GameObject&)>& fn) const;
     // The same order as a list, kept until the tree or a component list changes; a change made
     // while a caller walks it takes effect at the next call.
-    const std::vector<GameObject*>& ObjectsInOrder() const;
+    const std::vector<GameObject*>& ObjectsInOrder() const { return order_.Objects(roots_); }
     // The components whose class overrides Update, in scene order, kept the same way.
-    const std::vector<Component*>& UpdateOrder() const;
+    const std::vector<Component*>& UpdateOrder() const { return order_.Updates(roots_); }
     // Counts changes of the order (objects made, removed or moved, components added).
-    uint64_t orderVersion() const { return orderVersion_; }
+    uint64_t orderVersion() const { return order_.version(); }
 
     // The change journal, for a reader that keeps per-object values of its own (the simulator's
     // state hash) and would otherwise visit every object to find what changed: the objects whose
@@ -108,10 +109,8 @@ private:
     };
     bool VisitUntil(const std::function<bool(GameObject&)>& fn) const;
     friend class GameObject;
-    void OrderChanged() { ++orderVersion_; }
     void NoteChange(GameObject& o);
     void LeaveJournal(GameObject& o);
-    void RebuildOrder() const;
     void MarkTree(GameObject& o);
     void Remove(GameObject& o);
     void UnlinkFromParent(GameObject& o);
@@ -123,10 +122,7 @@ private:
     std::vector<GameObject*> roots_;
     std::vector<ObjectHandle> pendingDestroy_;
     size_t liveCount_ = 0;
-    uint64_t orderVersion_ = 1;
-    mutable uint64_t orderBuilt_ = 0;
-    mutable std::vector<GameObject*> order_;
-    mutable std::vector<Component*> updateOrder_;
+    SceneOrder order_;
     std::vector<GameObject*> changed_;
     uint64_t changesCleared_ = 0;
     uint64_t serial_;

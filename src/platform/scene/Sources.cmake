@@ -3,4 +3,5 @@ list(APPEND YF_PLATFORM_SOURCES
   src/platform/scene/GameObject.cpp
   src/platform/scene/Transform.cpp
   src/platform/scene/Scene.cpp
+  src/platform/scene/SceneOrder.cpp
 )

@@ -72,8 +72,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent) {
         parent_ = parent->owner_;
         parent->children_.push_back(owner_);
+        scene.order_.Changed();
     } else {
         scene.roots_.push_back(owner_);
+        scene.order_.SubtreeMovedToEnd(*owner_);
     }
     MarkStale();
     if (worldPositionStays) {
