@@ -33,19 +33,20 @@ ObjectHandle BodyObject(const ColliderProxy& p) {
 
 }  // namespace
 
-bool ContactTracker::TestedOverlap(const ColliderProxy& first, const ColliderProxy& second) {
+bool ContactTracker::TestedOverlap(const ColliderProxy& first, const ColliderProxy& second, bool& overlapped) {
     const bool loFirst = first.id < second.id;
     const ColliderProxy& lo = loFirst ? first : second;
     const ColliderProxy& hi = loFirst ? second : first;
     PairTests::Test now{lo.id, hi.id, lo.geomVersion, hi.geomVersion, loFirst, false};
-    const PairTests::Test* was = tests_.Find(now);
-    now.overlap = was ? was->overlap : Overlap(first, second);
+    const PairTests::Test* was = tests_.Last(lo.id, hi.id);
+    now.overlap = was && was->SameInput(now) ? was->overlap : Overlap(first, second);
+    overlapped = was && was->overlap;
     tests_.Add(now);
     return now.overlap;
 }
 
 void ContactTracker::Update(const std::vector<std::unique_ptr<ColliderProxy>>& colliders, QueryTree& tree) {
-    current_.clear();
+    fresh_.clear();
     // Pairs not tested in this step are dropped: a pair met again later is tested afresh.
     tests_.NextStep();
     for (auto& tp : colliders) {
@@ -56,28 +57,19 @@ void ContactTracker::Update(const std::vector<std::unique_ptr<ColliderProxy>>& c
             if (c->trigger && c->id < t.id) continue;  // found from the other trigger
             if (!t.body && !c->body) continue;
             if (t.body && t.body == c->body) continue;
-            if (!t.bounds.Overlaps(c->bounds) || !TestedOverlap(t, *c)) continue;
+            bool overlapped;
+            if (!t.bounds.Overlaps(c->bounds) || !TestedOverlap(t, *c, overlapped) || overlapped) continue;
             const ColliderProxy* lo = t.id < c->id ? &t : c;
             const ColliderProxy* hi = t.id < c->id ? c : &t;
-            current_.push_back({{lo->id, hi->id}, lo, hi});
+            fresh_.push_back({{lo->id, hi->id}, lo, hi});
         }
     }
     // Every pair is found once (from its trigger, or from the earlier of two triggers), so the
     // keys are unique and the order is the keys' alone.
-    std::sort(current_.begin(), current_.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
+    std::sort(fresh_.begin(), fresh_.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
     begun_.clear();
-    // The list is a member: after the swap it holds last step's storage, so a steady step allocates nothing.
-    std::vector<PairKey>& now = nowScratch_;
-    now.clear();
-    // Both lists are sorted: one walk finds the pairs that were not overlapping last step.
-    auto was = overlapping_.begin();
-    for (const Contact& c : current_) {
-        now.push_back(c.key);
-        while (was != overlapping_.end() && *was < c.key) ++was;
-        if (was == overlapping_.end() || c.key < *was)
-            begun_.push_back({c.lo->object->handle(), BodyObject(*c.lo), c.hi->object->handle(), BodyObject(*c.hi)});
-    }
-    overlapping_.swap(now);
+    for (const Contact& c : fresh_)
+        begun_.push_back({c.lo->object->handle(), BodyObject(*c.lo), c.hi->object->handle(), BodyObject(*c.hi)});
 }
 
 std::vector<TriggerContact> ContactTracker::TakeBegun() {

@@ -36,15 +36,15 @@ private:
         const ColliderProxy* hi;
     };
 
-    // A pair's exact test reads nothing but the two geometries (and the Bullet shapes made from
-    // them) in a fixed order, so while both geometry versions and the order stay, testing again
-    // would give the answer kept from the last step.
-    bool TestedOverlap(const ColliderProxy& first, const ColliderProxy& second);
+    // Whether the pair overlaps. The exact test reads nothing but the two geometries (and the
+    // Bullet shapes made from them) in a fixed order, so while both geometry versions and the
+    // order are those of last step's test, its answer is the one testing again would give.
+    // `overlapped`: whether the pair overlapped in the last step, which it did exactly when it
+    // was tested then and overlapped.
+    bool TestedOverlap(const ColliderProxy& first, const ColliderProxy& second, bool& overlapped);
 
     PairTests tests_;
-    std::vector<PairKey> overlapping_;
-    std::vector<PairKey> nowScratch_;
-    std::vector<Contact> current_;
+    std::vector<Contact> fresh_;  // this step's new contacts, ordered by key once all are found
     std::vector<TriggerContact> begun_;
 };
 

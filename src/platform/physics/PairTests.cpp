@@ -15,17 +15,14 @@ void PairTests::NextStep() {
     tables_[current_].count = 0;
 }
 
-const PairTests::Test* PairTests::Find(const Test& like) const {
+const PairTests::Test* PairTests::Last(uint64_t lo, uint64_t hi) const {
     const Table& last = tables_[current_ ^ 1];
     if (last.count == 0) return nullptr;
     const size_t mask = last.slots.size() - 1;
-    for (size_t i = Hash(like.lo, like.hi) & mask;; i = (i + 1) & mask) {
+    for (size_t i = Hash(lo, hi) & mask;; i = (i + 1) & mask) {
         const Slot& s = last.slots[i];
         if (s.step != step_ - 1) return nullptr;
-        if (s.test.lo != like.lo || s.test.hi != like.hi) continue;
-        const bool same = s.test.loVersion == like.loVersion && s.test.hiVersion == like.hiVersion &&
-                          s.test.loFirst == like.loFirst;
-        return same ? &s.test : nullptr;
+        if (s.test.lo == lo && s.test.hi == hi) return &s.test;
     }
 }
 

@@ -18,12 +18,16 @@ public:
         uint32_t loVersion = 0, hiVersion = 0;
         bool loFirst = false;
         bool overlap = false;
+        // Made on the same geometry versions in the same order as `o`.
+        bool SameInput(const Test& o) const {
+            return loVersion == o.loVersion && hiVersion == o.hiVersion && loFirst == o.loFirst;
+        }
     };
 
     // This step's tests become the last step's; the step before goes.
     void NextStep();
-    // Last step's test of the same pair on the same versions in the same order, or null.
-    const Test* Find(const Test& like) const;
+    // Last step's test of the pair, or null when it was not tested then.
+    const Test* Last(uint64_t lo, uint64_t hi) const;
     // Keeps a test of this step; a pair is tested at most once a step.
     void Add(const Test& test);
 

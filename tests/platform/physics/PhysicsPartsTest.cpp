@@ -100,30 +100,31 @@ TEST(ColliderGeometry, BoxesOverlapWhenNoAxisSeparatesThem) {
     }
 }
 
-TEST(PairTests, FindsLastStepsTestOnlyForTheSameVersionsAndOrder) {
+TEST(PairTests, KeepsEachStepsTestsForTheNextStepAlone) {
     PairTests tests;
     auto test = [](uint64_t lo, uint64_t hi) { return PairTests::Test{lo, hi, 7, 9, true, lo % 3 == 0}; };
     tests.NextStep();
     // Enough pairs to grow the table a few times within the step.
     for (uint64_t i = 1; i <= 500; ++i) tests.Add(test(i, 1000 + i * 7));
-    EXPECT_EQ(tests.Find(test(3, 1021)), nullptr) << "this step's tests are for the next";
+    EXPECT_EQ(tests.Last(3, 1021), nullptr) << "this step's tests are for the next";
     tests.NextStep();
     for (uint64_t i = 1; i <= 500; ++i) {
-        const PairTests::Test* found = tests.Find(test(i, 1000 + i * 7));
+        const PairTests::Test* found = tests.Last(i, 1000 + i * 7);
         ASSERT_NE(found, nullptr) << i;
         EXPECT_EQ(found->overlap, i % 3 == 0);
+        EXPECT_TRUE(found->SameInput(test(i, 1000 + i * 7)));
     }
-    PairTests::Test other = test(5, 1035);
+    EXPECT_EQ(tests.Last(5, 1036), nullptr);
     for (auto change : {+[](PairTests::Test& t) { ++t.loVersion; }, +[](PairTests::Test& t) { ++t.hiVersion; },
-                        +[](PairTests::Test& t) { t.loFirst = false; }, +[](PairTests::Test& t) { ++t.hi; }}) {
-        PairTests::Test t = other;
+                        +[](PairTests::Test& t) { t.loFirst = false; }}) {
+        PairTests::Test t = test(5, 1035);
         change(t);
-        EXPECT_EQ(tests.Find(t), nullptr);
+        EXPECT_FALSE(tests.Last(5, 1035)->SameInput(t));
     }
-    tests.Add(test(2, 1014));  // kept on; the rest are not tested again
+    tests.Add(test(2, 1014));  // tested again; the rest are not
     tests.NextStep();
-    EXPECT_NE(tests.Find(test(2, 1014)), nullptr);
-    EXPECT_EQ(tests.Find(test(1, 1007)), nullptr);
+    EXPECT_NE(tests.Last(2, 1014), nullptr);
+    EXPECT_EQ(tests.Last(1, 1007), nullptr);
 }
 
 TEST(QueryTree, ABoxQueryFindsTheLeavesItMeetsAndNotRemovedOnes) {
