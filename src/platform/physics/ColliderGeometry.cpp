@@ -276,10 +276,14 @@ Vector3 ClosestPointOn(const ColliderGeometry& g, Vector3 p) {
 }
 
 bool RayTest(const ColliderGeometry& g, Vector3 origin, Vector3 dir, float maxDistance, float& t, Vector3& normal) {
-    if (Contains(g, origin)) return false;
+    // A box's containment test is made on the same local origin as its slabs.
+    if (g.shape != Collider::Shape::Box && Contains(g, origin)) return false;
     switch (g.shape) {
         case Collider::Shape::Box: {
             Vector3 o = ToLocal(g, origin);
+            if (std::fabs(o.x) <= g.halfExtents.x && std::fabs(o.y) <= g.halfExtents.y &&
+                std::fabs(o.z) <= g.halfExtents.z)
+                return false;
             Vector3 d{Vector3::Dot(dir, g.axes[0]), Vector3::Dot(dir, g.axes[1]), Vector3::Dot(dir, g.axes[2])};
             float lo = 0, hi = maxDistance;
             int enterAxis = -1;

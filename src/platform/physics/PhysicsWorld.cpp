@@ -6,6 +6,7 @@
 #include "platform/physics/PhysicsProxies.h"
 #include "platform/physics/ProxySync.h"
 #include "platform/physics/QueryTree.h"
+#include "platform/physics/RayCache.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/GameObject.h"
 
@@ -45,7 +46,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, R
 bool PhysicsWorld::Cast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
                         QueryTriggerInteraction triggers, RayCache* cache) const {
     sync_->RefreshFresh();
-    Vector3 dir = direction.normalized();
+    const Vector3 dir = cache ? cache->Unit(direction) : direction.normalized();
     if (dir == Vector3::zero() || !(maxDistance >= 0) || tree_->empty()) return false;
     bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
                        (triggers == QueryTriggerInteraction::UseGlobal && settings_->queriesHitTriggers);

@@ -209,7 +209,7 @@ void ProxySync::Compact() {
     }
 }
 
-void ProxySync::RefreshFresh() {
+void ProxySync::RefreshFreshNow() {
     for (ColliderProxy* p : fresh_)
         if (p->collider) Refresh(*p);
     fresh_.clear();

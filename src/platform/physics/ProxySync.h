@@ -39,7 +39,9 @@ public:
     // jump there.
     void Sync(Vector3 gravity);
     // Colliders registered since the last sync, read before a query.
-    void RefreshFresh();
+    void RefreshFresh() {
+        if (!fresh_.empty()) RefreshFreshNow();
+    }
     // Colliders carried by dynamic bodies follow their objects after a step.
     void RefreshCarried();
 
@@ -52,6 +54,7 @@ private:
     BodyProxy* FindBody(const GameObject& o, bool& active) const;
     static bool ActiveChain(const GameObject& o);
     void Refresh(ColliderProxy& p);
+    void RefreshFreshNow();
     void Compact();
 
     PhysicsWorld* world_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "platform/math/Vector3.h"
@@ -23,6 +24,19 @@ struct RayCache {
         bool eligible;  // passed the query's filters (switches, layer, triggers, active) then
     };
 
+    // `direction.normalized()`, made again only when the direction's bits change.
+    Vector3 Unit(Vector3 direction) {
+        if (!unitMade || !SameBits(direction, given)) {
+            given = direction;
+            unit = direction.normalized();
+            unitMade = true;
+        }
+        return unit;
+    }
+
+    bool unitMade = false;
+    Vector3 given, unit;
+
     bool kept = false;
     uint64_t tree = 0;   // the query tree's serial
     uint64_t stamp = 0;  // the tree's change count when the answer was last proven
@@ -42,6 +56,13 @@ struct RayCache {
     Vector3 reachMin, reachMax;
     int candidates = 0;
     Candidate candidate[kMaxCandidates];
+
+private:
+    static bool SameBits(Vector3 a, Vector3 b) {
+        return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+               std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+               std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+    }
 };
 
 }  // namespace yf
