@@ -286,12 +286,16 @@ bool QueryTree::Cast(Vector3 origin, Vector3 dir, Vector3 inv, float maxDistance
             foundNormal = triedNormal;
         }
     }
-    stack_.clear();
+    // The walk's stack holds at most one entry a level and one more, so the storage is made big
+    // enough once and the top kept in a local.
+    const size_t need = static_cast<size_t>(tree_.m_leaves) + 2;
+    if (stack_.size() < need) stack_.resize(std::max(need, 2 * stack_.size()));
+    StackEntry* const stack = stack_.data();
+    size_t top = 0;
     float enter;
-    if (Slab(tree_.m_root->volume, ray, best, enter)) stack_.push_back({tree_.m_root, enter});
-    while (!stack_.empty()) {
-        StackEntry e = stack_.back();
-        stack_.pop_back();
+    if (Slab(tree_.m_root->volume, ray, best, enter)) stack[top++] = {tree_.m_root, enter};
+    while (top > 0) {
+        const StackEntry e = stack[--top];
         if (e.t > best) continue;
         const btDbvtNode* n = e.node;
         if (n->isleaf()) {
@@ -329,16 +333,16 @@ bool QueryTree::Cast(Vector3 origin, Vector3 dir, Vector3 inv, float maxDistance
         // The nearer child goes on top, so it is searched first and can prune the other.
         if (h0 && h1) {
             if (t0 <= t1) {
-                stack_.push_back({n->childs[1], t1});
-                stack_.push_back({n->childs[0], t0});
+                stack[top++] = {n->childs[1], t1};
+                stack[top++] = {n->childs[0], t0};
             } else {
-                stack_.push_back({n->childs[0], t0});
-                stack_.push_back({n->childs[1], t1});
+                stack[top++] = {n->childs[0], t0};
+                stack[top++] = {n->childs[1], t1};
             }
         } else if (h0) {
-            stack_.push_back({n->childs[0], t0});
+            stack[top++] = {n->childs[0], t0};
         } else if (h1) {
-            stack_.push_back({n->childs[1], t1});
+            stack[top++] = {n->childs[1], t1};
         }
     }
     if (cache) {
