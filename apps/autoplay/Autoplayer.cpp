@@ -53,6 +53,7 @@ bool BetterOpen(const LookResult& a, size_t aSwipes, const LookResult& b, size_t
 
 std::string Prediction(const LookResult& r, bool withOthers) {
     const std::string after = withOthers ? "with the other tanks sent after it, " : "without more swipes ";
+    if (r.cut) return "a tank goes onto the road; " + after + "no tank reaches the end of the road";
     switch (r.outcome) {
         case Outcome::WON: return "the level is won at " + Seconds(r.outcomeTime);
         case Outcome::LOST: return "a tank goes onto the road; " + after + "the level is lost at " + Seconds(r.outcomeTime);
@@ -231,16 +232,18 @@ std::optional<LookResult> Autoplayer::DoingNothing(SimRunner& runner, const Game
     // The run has made the last plan's swipes in the frames its copy made them and no input
     // since, so doing nothing from here is that copy's game from here on. A level that ended in
     // it before its horizon ends the same way now: this horizon comes later and the copy's own
-    // wait for the yard adds no input. Still open at its horizon, it tells nothing.
+    // wait for the yard adds no input. A copy cut short once no tank could reach the road's end
+    // tells that this game is not won either. Still open at its horizon, it tells nothing.
     if (!carried || !settings_.reuse || carried->level != game.level.levelObject || carried->levelsWon != game.levelsWon) return std::nullopt;
     const LookResult& copy = carried->result;
-    if (copy.outcome == Outcome::OPEN || copy.outcomeTime <= now) return std::nullopt;
+    if (!copy.cut && (copy.outcome == Outcome::OPEN || copy.outcomeTime <= now)) return std::nullopt;
     LookResult r;
     r.ran = true;
     r.applied = true;
     r.settledTime = now;
     r.yardKey = YardKey(game.level);
     r.next = CandidateMoves(game.level);
+    r.cut = copy.cut;
     r.outcome = copy.outcome;
     r.outcomeTime = copy.outcomeTime;
     r.soldiersAlive = copy.soldiersAlive;
@@ -284,6 +287,10 @@ void Autoplayer::Decide(SimRunner& runner, const GameSnapshot& game) {
 
     std::vector<LookJob> jobs{{{}, LookJob::Rollout::ALWAYS}};
     for (const SwipeMove& m : CandidateMoves(game.level)) jobs.push_back({{m}, LookJob::Rollout::IF_ENTERED});
+    // Doing nothing is only ever taken for a win, and so is a single swipe onto the road when
+    // there are others: then the sequences that send the others after it judge it. A lone one
+    // is taken whatever its rollout says.
+    for (LookJob& job : jobs) job.winOnly = true;
     int nodes = static_cast<int>(jobs.size()) - 1;
     // Which swipes put a tank onto the road is known once each copy's yard has settled, long
     // before its rollout ends, so the sequences that send the others after each of them start
@@ -307,6 +314,14 @@ void Autoplayer::Decide(SimRunner& runner, const GameSnapshot& game) {
             Continue(entries, look_->Run(ContinueJobs(entries)), win, open);
         } else {
             Continue(entries, continued, win, open);
+        }
+        if (!win && open && open->result.cut && entries.size() >= 2) {
+            // No sequence with the others gave a result (their copies failed): the entries are
+            // judged alone, played out in full.
+            std::vector<LookJob> alone;
+            for (const SwipeMove& e : entries) alone.push_back({{e}, LookJob::Rollout::IF_ENTERED});
+            open.reset();
+            judge(alone, look_->Run(alone));
         }
     }
     int depth = 1;
@@ -438,7 +453,12 @@ void Autoplayer::Solve(SimRunner& runner, const GameSnapshot& game) {
         return choices;
     };
 
-    std::vector<Choice> frontier = run({{{}, LookJob::Rollout::ALWAYS}});
+    // Only a win counts here, so every rollout may stop once none is possible.
+    auto winOnly = [](std::vector<LookJob> jobs) {
+        for (LookJob& job : jobs) job.winOnly = true;
+        return jobs;
+    };
+    std::vector<Choice> frontier = run(winOnly({{{}, LookJob::Rollout::ALWAYS}}));
     frontier.front().result.next = CandidateMoves(game.level);
     while (!best && depth < settings_.maxSwipes && !frontier.empty()) {
         ++depth;
@@ -455,7 +475,7 @@ void Autoplayer::Solve(SimRunner& runner, const GameSnapshot& game) {
                 ++nodes;
             }
         }
-        std::vector<Choice> choices = run(jobs);
+        std::vector<Choice> choices = run(winOnly(jobs));
         frontier.clear();
         for (const Choice& c : choices)
             if (c.result.ran && c.result.applied && !LostBeforeSettling(c.result) && seen.insert(c.result.yardKey).second)

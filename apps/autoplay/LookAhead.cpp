@@ -61,6 +61,7 @@ std::string ResultText(const LookResult& r) {
               {"next", next},
               {"outcome", static_cast<int>(r.outcome)},
               {"outcomeTime", r.outcomeTime},
+              {"cut", r.cut},
               {"settledTime", r.settledTime},
               {"soldiersAlive", r.soldiersAlive},
               {"tanksAlive", r.tanksAlive},
@@ -83,6 +84,7 @@ std::optional<LookResult> ResultFromText(const std::string& text) {
         r.exact = j.at("exact").get<bool>();
         r.outcome = static_cast<LookResult::Outcome>(j.at("outcome").get<int>());
         r.outcomeTime = j.at("outcomeTime").get<double>();
+        r.cut = j.at("cut").get<bool>();
         r.settledTime = j.at("settledTime").get<double>();
         r.soldiersAlive = j.at("soldiersAlive").get<int>();
         r.tanksAlive = j.at("tanksAlive").get<int>();
@@ -137,6 +139,11 @@ struct LevelEnd {
         return e;
     }
 };
+
+// A rollout read only for a win looks this often whether a tank can still reach the road's end.
+constexpr uint64_t kStillCheckFrames = 30;
+// How long every tank must have been parked or dead: longer than the shake of a bumped tank.
+constexpr double kStillSeconds = 1.0;
 
 bool OnRoad(TankState s) { return s == TankState::ENTERING || s == TankState::ON_ROAD || s == TankState::ARRIVED; }
 
@@ -271,7 +278,29 @@ LookResult SimulateJob(Engine& engine, YardWatch watch, const LookJob& job, cons
                 break;
             }
         }
-        while (!over() && engine.time() - start < settings.horizon) playOn();
+        // Without input a parked tank moves only by the shake a driving tank's bump gives it, and
+        // only a tank that drives into the road's trigger goes onto the road; a dead one has left
+        // the road for good. So once every tank has been parked or dead for longer than a shake,
+        // none will reach the road's end and the level will not be won.
+        // The game time since which every tank has been still; negative while one is not.
+        double stillSince = -1;
+        uint64_t sinceCheck = 0;
+        while (!over() && engine.time() - start < settings.horizon) {
+            playOn();
+            if (!job.winOnly || ++sinceCheck < kStillCheckFrames || over()) continue;
+            sinceCheck = 0;
+            bool still = true;
+            for (const TankView& t : LevelView::Take(engine).tanks)
+                still = still && (t.state == TankState::PARKED || t.state == TankState::DEAD);
+            if (!still) {
+                stillSince = -1;
+            } else if (stillSince < 0) {
+                stillSince = engine.time();
+            } else if (engine.time() - stillSince >= kStillSeconds) {
+                r.cut = true;
+                break;
+            }
+        }
     }
 
     if (stale) game = GameSnapshot::Take(engine);

@@ -27,6 +27,8 @@ struct LookJob {
     // When the rollout runs: these first, each in the first frame the yard is ready, skipping a
     // tank that is no longer parked; a way to ask "and then the others as soon as they can go".
     std::vector<SwipeMove> then;
+    // The rollout is read only for a win: it may stop once no tank can reach the road's end.
+    bool winOnly = false;
 };
 
 struct LookResult {
@@ -52,6 +54,9 @@ struct LookResult {
     // How the level stood when the copy stopped; the win is counted when the level is done.
     Outcome outcome = Outcome::OPEN;
     double outcomeTime = 0;
+    // A rollout read only for a win stopped, still open, once no tank could reach the road's end
+    // any more: it will not be won, and nothing else about it is known.
+    bool cut = false;
     // Game time when the yard settled after the last swipe.
     double settledTime = 0;
     int soldiersAlive = 0;

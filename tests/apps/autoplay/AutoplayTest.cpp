@@ -404,6 +404,41 @@ TEST(LookAhead, FollowUpStartsFromTheSettledYardsAndGivesWhatItsJobsGiveAlone) {
     EXPECT_TRUE(won);
 }
 
+// A rollout read only for a win stops once every tank has stood still for a while, and never
+// before a win it would have seen: doing nothing here is cut short, and clearing the lane and
+// sending Tank_A wins at the very frame the full rollout wins.
+TEST(LookAhead, ARolloutForAWinStopsOnlyWhenNoTankCanReachTheEnd) {
+    ReadyYard yard;
+    std::optional<SwipeMove> clear, send;
+    for (const SwipeMove& m : CandidateMoves(yard.game.level)) {
+        if (m.tankName == "Tank_B" && m.forward) clear = m;
+        if (m.tankName == "Tank_A" && m.forward) send = m;
+    }
+    ASSERT_TRUE(clear && send);
+    LookSettings settings;
+    settings.horizon = 20;
+    settings.jobs = 4;
+    std::vector<LookJob> jobs{{{}, LookJob::Rollout::ALWAYS}, {{*clear, *send}, LookJob::Rollout::IF_ENTERED}};
+    std::vector<LookJob> forWin = jobs;
+    for (LookJob& job : forWin) job.winOnly = true;
+    jobs.insert(jobs.end(), forWin.begin(), forWin.end());
+    const std::vector<LookResult> r = LookAhead(yard.engine, yard.watch, settings).Run(jobs);
+    ASSERT_EQ(r.size(), 4u);
+    for (const LookResult& x : r) ASSERT_TRUE(x.ran) << x.failure;
+
+    EXPECT_EQ(r[0].outcome, LookResult::Outcome::LOST);
+    EXPECT_FALSE(r[0].cut);
+    EXPECT_TRUE(r[2].cut);
+    EXPECT_EQ(r[2].outcome, LookResult::Outcome::OPEN);
+    EXPECT_LT(r[2].frames, r[0].frames / 4);
+
+    EXPECT_EQ(r[1].outcome, LookResult::Outcome::WON);
+    EXPECT_EQ(r[3].outcome, LookResult::Outcome::WON);
+    EXPECT_FALSE(r[3].cut);
+    EXPECT_EQ(r[3].outcomeTime, r[1].outcomeTime);
+    EXPECT_EQ(r[3].frames, r[1].frames);
+}
+
 // Playing on without input, a copy reads the level's end without its snapshot; it stops in the
 // frame where the snapshot would first show the level lost, with the soldiers it would count.
 TEST(LookAhead, APlayOnEndsWhereTheSnapshotShowsTheLoss) {
