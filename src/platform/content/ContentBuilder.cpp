@@ -295,8 +295,8 @@ void ContentBuilder::Apply(const std::vector<ComponentSettings>& records) {
     placed_.clear();
 }
 
-void ContentBuilder::Check(bool checkingScene) {
-    ContentChecker checker(data_, scene_, checkingScene, errors_);
+void ContentBuilder::Check(bool checkingScene, const KeptTrees* kept) {
+    ContentChecker checker(data_, scene_, checkingScene, errors_, kept);
     for (const Pending& p : finished_) checker.Run(*p.component, p.layers);
     finished_.clear();
 }

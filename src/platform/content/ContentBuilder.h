@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,9 @@ public:
     // Finish of the same template or scene kept into the components. Falls back to Finish when
     // they do not fit this build.
     void Apply(const std::vector<ComponentSettings>& records);
-    // Validation only, after Finish: the components' own checks of the finished tree.
-    void Check(bool checkingScene);
+    // Validation only, after Finish: the components' own checks of the finished tree. `kept`:
+    // trees of clean templates they may look at instead of building them (ContentChecker::Look).
+    void Check(bool checkingScene, const std::map<const TemplateDesc*, const GameObject*>* kept = nullptr);
 
     // The file of the first broken template this build placed (see TemplateDesc::broken), or
     // empty: the faults the build found then follow from that file.

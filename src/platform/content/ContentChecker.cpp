@@ -18,6 +18,17 @@ const GameObject* ContentChecker::Look(const TemplateRef& tpl) {
     if (!fresh) return seen->second;
     auto it = data_.templates.find(tpl.tpl->name());
     if (it == data_.templates.end() || !it->second.root) return nullptr;
+    // A clean template's own checked build made the very tree a build here would: same objects,
+    // components and settings. That tree is looked at instead; this scene gets its copy only if a
+    // later check reads the scene, so every check sees what it would have seen.
+    if (kept_) {
+        if (auto k = kept_->find(&it->second); k != kept_->end()) {
+            toJoin_.push_back(&it->second);
+            seen->second = k->second;
+            return seen->second;
+        }
+    }
+    JoinLooked();
     // Its own faults are reported where it is checked alone.
     std::vector<ContentError> ignored;
     ContentBuilder builder(data_, scene_, ignored);
@@ -25,6 +36,21 @@ const GameObject* ContentChecker::Look(const TemplateRef& tpl) {
     builder.Finish();
     seen->second = ignored.empty() ? &root : nullptr;
     return seen->second;
+}
+
+const Scene& ContentChecker::scene() const {
+    JoinLooked();
+    return scene_;
+}
+
+void ContentChecker::JoinLooked() const {
+    for (const TemplateDesc* tpl : toJoin_) {
+        std::vector<ContentError> ignored;
+        ContentBuilder builder(data_, scene_, ignored);
+        builder.BuildTemplate(*tpl, nullptr);
+        builder.Finish();
+    }
+    toJoin_.clear();
 }
 
 void ContentChecker::Invalid(const std::string& name, const std::string& message) { Report(name, nullptr, message); }

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "platform/content/ContentBuilder.h"
+#include "platform/content/ContentChecker.h"
 #include "platform/content/ContentJson.h"
 #include "platform/content/ContentParser.h"
 #include "platform/content/ContentTemplate.h"
@@ -41,16 +42,19 @@ void Validate(LibraryData& data, std::vector<ContentError>& errors) {
         std::vector<ContentError> found;
         std::string broken;
     };
+    // The trees of clean templates, each in the engine its own build used, for the checks that
+    // look at a template (ContentChecker::Look).
+    std::vector<std::unique_ptr<Engine>> keptEngines;
+    KeptTrees kept;
     // Each build also keeps its components' checked settings, which real builds apply.
-    auto build = [&](bool isScene, std::vector<ComponentSettings>& settings, auto&& body) {
+    auto build = [&](Scene& scene, bool isScene, std::vector<ComponentSettings>& settings, auto&& body) {
         Built out;
-        ContentBuilder builder(data, scratch.scene(), out.found);
+        ContentBuilder builder(data, scene, out.found);
         body(builder);
         builder.Finish(&settings);
         const bool clean = out.found.empty();
         // The whole-tree checks only speak once the tree itself is sound.
-        if (clean) builder.Check(isScene);
-        scratch.scene().DestroyAll();
+        if (clean) builder.Check(isScene, &kept);
         out.broken = builder.brokenFileUsed();
         return std::pair{std::move(out), clean};
     };
@@ -67,10 +71,17 @@ void Validate(LibraryData& data, std::vector<ContentError>& errors) {
             for (const std::string* name : placed)
                 if (auto it = data.templates.find(*name); it != data.templates.end()) self(self, it->second);
         }
-        auto [result, clean] =
-            build(false, tpl.settings, [&](ContentBuilder& b) { b.BuildTemplate(tpl, nullptr); });
+        // A fresh engine is an empty scene, as each build starts with.
+        auto engine = std::make_unique<Engine>();
+        GameObject* root = nullptr;
+        auto [result, clean] = build(engine->scene(), false, tpl.settings,
+                                     [&](ContentBuilder& b) { root = &b.BuildTemplate(tpl, nullptr); });
         tpl.clean = clean;
         built[&tpl] = std::move(result);
+        if (clean) {
+            kept[&tpl] = root;
+            keptEngines.push_back(std::move(engine));
+        }
     };
     for (auto& entry : data.templates) buildTemplate(buildTemplate, entry.second);
 
@@ -84,8 +95,10 @@ void Validate(LibraryData& data, std::vector<ContentError>& errors) {
         }
     };
     for (auto& entry : data.templates) report(std::move(built[&entry.second]));
-    for (SceneDesc& scene : data.scenes)
-        report(build(true, scene.settings, [&](ContentBuilder& b) { b.BuildScene(scene); }).first);
+    for (SceneDesc& scene : data.scenes) {
+        report(build(scratch.scene(), true, scene.settings, [&](ContentBuilder& b) { b.BuildScene(scene); }).first);
+        scratch.scene().DestroyAll();
+    }
 
     std::set<std::tuple<std::string, std::string, std::string>> shown;
     for (const ContentError& e : errors) shown.insert({e.file, e.jsonPath, e.message});

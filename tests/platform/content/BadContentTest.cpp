@@ -229,6 +229,31 @@ TEST_P(BadContentTest, IsRefusedWithItsRootFaultOnly) {
 INSTANTIATE_TEST_SUITE_P(Validate, BadContentTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<BadCase>& info) { return info.param.name; });
 
+// The level checks look at each level template as its own check built it; a check after them
+// that reads the whole scene still finds those templates in it, as if they had been built there.
+// Here the managers check the levels before the game manager looks for a start button, and the
+// only one is in a level template.
+TEST(LookedAtTemplates, AreInTheSceneForTheChecksThatFollow) {
+    Files files = ShippedFiles();
+    EditJson(files, "scenes/Main.json", [](Json& d) {
+        for (Json& o : d["objects"]) {
+            if (o["name"] == "Managers") {
+                Json& children = o["children"];
+                Json game = children[0];
+                ASSERT_EQ(game["name"], "GameManager");
+                children.erase(children.begin());
+                children.push_back(game);
+            }
+            if (o["name"] == "Canvas") o["children"][0]["children"][2]["components"][0]["action"] = "NextLevelButton";
+        }
+    });
+    EditJson(files, "templates/Level1.json", [](Json& d) {
+        d["root"]["children"].push_back(
+            {{"name", "Start"}, {"components", {{{"type", "Button"}, {"label", "Start"}, {"action", "StartGameButton"}}}}});
+    });
+    EXPECT_EQ(Validate(MemorySource("content", files)), std::vector<std::string>{});
+}
+
 // A copy of the shipped content in a scratch folder, removed afterwards.
 class ContentFolderTest : public ::testing::Test {
 protected:
