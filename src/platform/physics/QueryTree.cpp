@@ -273,28 +273,44 @@ bool QueryTree::Cast(Vector3 origin, Vector3 dir, Vector3 inv, float maxDistance
     Vector3 foundNormal;
     // A seed counts as the walk's first leaf when the walk would reach its leaf at that distance;
     // the nearest collider (ties to the earlier registered) is the same whatever order the walk
-    // meets them in, and the leaves entered up to it are all still walked.
+    // meets them in, and the leaves entered up to it are all still walked: the walk then starts
+    // at the seed's leaf and climbs, searching each ancestor's other child in turn, which holds
+    // every other leaf once and skips the tests of the seed's own ancestors.
     const ColliderProxy* tried = nullptr;
-    float triedT = 0;
+    float triedT = 0, triedEnter = 0;
     Vector3 triedNormal;
     if (seed && seed->leaf && Eligible(*seed, layerMask, hitTriggers)) {
-        float enter;
         if (RayTest(seed->geom, origin, dir, best, triedT, triedNormal) &&
-            Slab(seed->leaf->volume, ray, triedT, enter)) {
+            Slab(seed->leaf->volume, ray, triedT, triedEnter)) {
             best = triedT;
             found = tried = seed;
             foundNormal = triedNormal;
         }
     }
-    // The walk's stack holds at most one entry a level and one more, so the storage is made big
-    // enough once and the top kept in a local.
+    // The walk's stack holds at most one entry a level and one more (it is emptied before each
+    // climb), so the storage is made big enough once and the top kept in a local.
     const size_t need = static_cast<size_t>(tree_.m_leaves) + 2;
     if (stack_.size() < need) stack_.resize(std::max(need, 2 * stack_.size()));
     StackEntry* const stack = stack_.data();
     size_t top = 0;
+    const btDbvtNode* climb = nullptr;
     float enter;
-    if (Slab(tree_.m_root->volume, ray, best, enter)) stack[top++] = {tree_.m_root, enter};
-    while (top > 0) {
+    if (tried) {
+        climb = tried->leaf;
+        stack[top++] = {climb, triedEnter};
+    } else if (Slab(tree_.m_root->volume, ray, best, enter)) {
+        stack[top++] = {tree_.m_root, enter};
+    }
+    for (;;) {
+        if (top == 0) {
+            // The subtree in hand is searched: on to the next ancestor's other child, if climbing.
+            if (!climb || !climb->parent) break;
+            const btDbvtNode* parent = climb->parent;
+            const btDbvtNode* other = parent->childs[0] == climb ? parent->childs[1] : parent->childs[0];
+            climb = parent;
+            if (Slab(other->volume, ray, best, enter)) stack[top++] = {other, enter};
+            continue;
+        }
         const StackEntry e = stack[--top];
         if (e.t > best) continue;
         const btDbvtNode* n = e.node;

@@ -1,5 +1,6 @@
 #include <bit>
 #include <functional>
+#include <random>
 
 #include "PhysicsFixture.h"
 #include "platform/physics/RayCache.h"
@@ -33,6 +34,8 @@ public:
     GameObject* behind = nullptr;
     GameObject* aside = nullptr;
 };
+
+BoxCollider& BoxOf(GameObject* o) { return *o->GetComponent<BoxCollider>(); }
 
 bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
@@ -68,8 +71,6 @@ TEST_P(RayCacheChangeTest, TheKeptAnswerFollowsThePlainCast) {
     EXPECT_FALSE(SameHit(true, before, gotPlain, plain)) << "the case does not change the answer";
     EXPECT_TRUE(SameHit(Cached(cached), cached, gotPlain, plain)) << "once more, from the new answer";
 }
-
-BoxCollider& BoxOf(GameObject* o) { return *o->GetComponent<BoxCollider>(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, RayCacheChangeTest,
@@ -122,6 +123,55 @@ TEST_F(RayCacheTest, AMissIsKeptUntilSomethingComesIntoTheRay) {
     ctx.StepFrames(1);
     ASSERT_TRUE(world().Raycast(origin, side, hit, cache));
     EXPECT_EQ(hit.object, aside->handle());
+}
+
+
+// A yard in motion: boxes move, turn, switch off, go inactive, change layer and trigger flag,
+// come and go, while sensor-like rays (some standing, some moving) are cast every frame; each
+// kept answer must be the plain one.
+TEST_F(RayCacheTest, KeptAnswersMatchPlainCastsInABusyYard) {
+    std::mt19937 rng(7);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    std::vector<GameObject*> boxes;
+    for (int i = 0; i < 60; ++i)
+        boxes.push_back(&Box("B" + std::to_string(i), {uniform(-20, 20), 0, uniform(-20, 20)}, {1.6f, 1, 2.4f}));
+    struct Sensor {
+        Vector3 origin, direction;
+        bool moves;
+        RayCache cache;
+    };
+    std::vector<Sensor> sensors;
+    for (int i = 0; i < 24; ++i) {
+        const Vector3 directions[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {0.6f, 0, 0.8f}};
+        sensors.push_back({{uniform(-20, 20), 0.2f, uniform(-20, 20)}, directions[i % 4], i % 3 == 0, {}});
+    }
+    for (int frame = 0; frame < 120; ++frame) {
+        for (int k = 0; k < 4; ++k) {
+            GameObject& b = *boxes[rng() % boxes.size()];
+            switch (rng() % 7) {
+                case 0: b.transform().SetPosition(b.transform().position() + Vector3{uniform(-1, 1), 0, uniform(-1, 1)}); break;
+                case 1: b.transform().SetRotation(Quaternion::Euler(0, uniform(0, 360), 0)); break;
+                case 2: BoxOf(&b).SetEnabled(!BoxOf(&b).enabled()); break;
+                case 3: b.SetActive(!b.activeSelf()); break;
+                case 4: b.SetLayer(b.layer() == 0 ? GameObject::kIgnoreRaycastLayer : 0); break;
+                case 5: BoxOf(&b).isTrigger = !BoxOf(&b).isTrigger; break;
+                case 6: boxes.push_back(&Box("New", {uniform(-20, 20), 0, uniform(-20, 20)})); break;
+            }
+        }
+        if (frame % 10 == 9 && boxes.size() > 1) {
+            const size_t i = rng() % boxes.size();
+            ctx.scene().Destroy(*boxes[i]);
+            boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        for (Sensor& sensor : sensors) {
+            if (sensor.moves) sensor.origin.z += 0.05f;
+            RaycastHit cached, plain;
+            const bool gotCached = world().Raycast(sensor.origin, sensor.direction, cached, sensor.cache);
+            const bool gotPlain = world().Raycast(sensor.origin, sensor.direction, plain);
+            ASSERT_TRUE(SameHit(gotCached, cached, gotPlain, plain)) << "frame " << frame;
+        }
+        ctx.StepFrames(1);
+    }
 }
 
 }  // namespace
