@@ -111,15 +111,26 @@ Vector3 Path::EvaluatePosition(double percent) const {
     return ToWorldPoint(c.PositionAt(Clamp01(percent) * c.length()).ToFloat());
 }
 
-Vector3 Path::EvaluateDirection(double percent) const {
-    const Spline& c = curve();
-    Vector3 local = c.TangentAt(Clamp01(percent) * c.length()).ToFloat();
+Vector3 Path::WorldTangent(Vector3 local) const {
     Vector3 world = ToWorldDirection(local).normalized();
     return world.sqrMagnitude() > 0 ? world : transform().forward();
 }
 
+Vector3 Path::EvaluateDirection(double percent) const {
+    const Spline& c = curve();
+    return WorldTangent(c.TangentAt(Clamp01(percent) * c.length()).ToFloat());
+}
+
 Quaternion Path::EvaluateRotation(double percent) const {
     return Quaternion::LookRotation(EvaluateDirection(percent), Vector3::up());
+}
+
+void Path::EvaluatePose(double percent, Vector3& position, Quaternion& rotation) const {
+    const Spline& c = curve();
+    Vec3d p, tangent;
+    c.PoseAt(Clamp01(percent) * c.length(), p, tangent);
+    position = ToWorldPoint(p.ToFloat());
+    rotation = Quaternion::LookRotation(WorldTangent(tangent.ToFloat()), Vector3::up());
 }
 
 double Path::PercentAtDistance(float distance) const {

@@ -45,6 +45,8 @@ public:
     Vector3 EvaluateDirection(double percent) const;
     // Looks along the direction with the world's up.
     Quaternion EvaluateRotation(double percent) const;
+    // EvaluatePosition and EvaluateRotation at once, the same values for half the curve work.
+    void EvaluatePose(double percent, Vector3& position, Quaternion& rotation) const;
     Vector3 PositionAtDistance(float distance) const;
     double PercentAtDistance(float distance) const;
     float DistanceAtPercent(double percent) const;
@@ -62,6 +64,8 @@ private:
     // case): the same as the transform's world pose under uniform scale, at a fraction of the cost.
     Vector3 ToWorldPoint(Vector3 local) const;
     Vector3 ToWorldDirection(Vector3 local) const;
+    // The world direction of a local tangent, or the object's forward where it has none.
+    Vector3 WorldTangent(Vector3 local) const;
     Vector3 ToLocalPoint(Vector3 world) const;
 
     std::vector<Vector3> points_;

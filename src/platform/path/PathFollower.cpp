@@ -66,8 +66,9 @@ void PathFollower::SetOffset(Vector2 offset) {
 void PathFollower::Place() {
     Path* p = path_.Get();
     if (!follow || !p) return;
-    Vector3 position = p->EvaluatePosition(percent_);
-    Quaternion rotation = p->EvaluateRotation(percent_);
+    Vector3 position;
+    Quaternion rotation;
+    p->EvaluatePose(percent_, position, rotation);
     position += rotation * Vector3::right() * offset_.x + rotation * Vector3::up() * offset_.y;
     transform().SetPosition(position);
     if (applyRotation)

@@ -56,6 +56,10 @@ void PathProjector::Update() {
     Project(*p, transform().position());
     hasPercent_ = true;
     // The kept pose belongs to the kept answer: made once per new answer, when first needed.
+    if (applyPosition && applyRotation && !last_.positionMade && !last_.rotationMade) {
+        p->EvaluatePose(percent_, last_.position, last_.rotation);
+        last_.positionMade = last_.rotationMade = true;
+    }
     if (applyPosition) {
         if (!last_.positionMade) {
             last_.position = p->EvaluatePosition(percent_);

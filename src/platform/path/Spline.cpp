@@ -505,6 +505,22 @@ Vec3d Spline::TangentAt(double s) const {
     double u = UAtS(std::clamp(s, 0.0, length_));
     Vec3d c, d1, d2;
     Evaluate(u, c, d1, d2);
+    return UnitTangent(u, d1);
+}
+
+void Spline::PoseAt(double s, Vec3d& position, Vec3d& tangent) const {
+    if (spans_.empty()) {
+        position = single_;
+        tangent = {};
+        return;
+    }
+    double u = UAtS(std::clamp(s, 0.0, length_));
+    Vec3d d1, d2;
+    Evaluate(u, position, d1, d2);
+    tangent = UnitTangent(u, d1);
+}
+
+Vec3d Spline::UnitTangent(double u, Vec3d d1) const {
     double m = d1.sqrMagnitude();
     if (m > 1e-24) return d1 * (1.0 / std::sqrt(m));
     // A momentary stop of the parameter: the direction of travel is that of the nearby chord.

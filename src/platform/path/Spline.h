@@ -70,6 +70,8 @@ public:
     Vec3d PositionAt(double s) const;
     // Unit tangent in the direction of growing s; zero for a degenerate curve.
     Vec3d TangentAt(double s) const;
+    // Both at once, the same values as PositionAt and TangentAt, with one look-up of s.
+    void PoseAt(double s, Vec3d& position, Vec3d& tangent) const;
 
     // Distance along the curve of the point nearest to q.
     double Project(Vec3d q) const;
@@ -125,6 +127,8 @@ private:
 
     void Evaluate(double u, Vec3d& c, Vec3d& d1, Vec3d& d2) const;
     Vec3d PositionAtU(double u) const;
+    // The unit tangent at u from the derivative there.
+    Vec3d UnitTangent(double u, Vec3d d1) const;
     double UAtS(double s) const;
     double SAtU(double u) const;
     double SAtSpan(uint32_t span, double t) const;

@@ -117,6 +117,27 @@ TEST(Path, DirectionIsTheUnitTangentAndRotationLooksAlongIt) {
     }
 }
 
+TEST(Path, PoseAtOnceIsThePositionAndRotationToTheBit) {
+    // Followers and projectors take both at once; it must be exactly what the two give apart, on a
+    // moved, turned and scaled path, at its ends, beyond them, and on a path of no length.
+    SceneTestContext ctx;
+    GameObject& level = ctx.Make("Level");
+    level.transform().SetPosition({3, 1, -2});
+    level.transform().SetRotation(Quaternion::Euler(0, 35, 0));
+    level.transform().SetLocalScale({1.5f, 1.5f, 1.5f});
+    Path& path = MakePath(ctx, MeanderPoints(40), &level);
+    Path& empty = MakePath(ctx, {{1, 2, 3}});
+    for (const Path* p : {&path, &empty}) {
+        for (double percent : {-0.5, 0.0, 1e-9, 0.123456789, 0.5, 0.999, 1.0, 2.0, std::nan("")}) {
+            Vector3 position;
+            Quaternion rotation;
+            p->EvaluatePose(percent, position, rotation);
+            EXPECT_EQ(position, p->EvaluatePosition(percent)) << percent;
+            EXPECT_EQ(rotation, p->EvaluateRotation(percent)) << percent;
+        }
+    }
+}
+
 TEST(Path, ProjectionMatchesBruteForceWithAndWithoutHint) {
     SceneTestContext ctx;
     Path& path = MakePath(ctx, MeanderPoints());
