@@ -120,8 +120,35 @@ bool ProxySync::ActiveChain(const GameObject& o) {
 
 // Reads the collider's switches, body, settings and pose, and updates the query tree, its
 // obstacle in Bullet and, through the dirty flag, the compound of the body it is part of.
+// A live collider whose pose version, body list, switches and settings are what they were at the
+// last refresh: its geometry, leaf and body stay, and only its role (its body may have turned
+// dynamic or back) and its obstacle are read again. The pose need not be read: it was read last
+// time, so any change since would have moved the version.
+bool ProxySync::RefreshStanding(ColliderProxy& p) {
+    using Role = ColliderProxy::Role;
+    const Collider& c = *p.collider;
+    const uint32_t poseVersion = p.object->transform().poseVersion();
+    if (!p.live || !p.leaf || !p.shape || !p.geomMade || !p.bodyFound || p.geomPoseVersion != poseVersion ||
+        p.bodyPoseVersion != poseVersion || p.bodyEpoch != bodyEpoch_ || p.trigger != c.isTrigger ||
+        !c.enabled() || !ActiveChain(*p.object) || !p.geomSettings.Same(SettingsOf(c)))
+        return false;
+    Role role = p.trigger ? Role::None : (p.body && p.body->dynamic ? Role::Part : Role::Fixed);
+    if (role != p.role) {
+        if (p.role == Role::Part && p.body) p.body->dirty = true;
+        if (role == Role::Part) p.body->dirty = true;
+    }
+    p.role = role;
+    if (p.role == Role::Fixed && bridge_->active()) {
+        if (!p.fixedInWorld) bridge_->PlaceFixed(p, false);
+    } else if (p.fixedInWorld) {
+        bridge_->RemoveFixed(p);
+    }
+    return true;
+}
+
 void ProxySync::Refresh(ColliderProxy& p) {
     using Role = ColliderProxy::Role;
+    if (RefreshStanding(p)) return;
     Collider& c = *p.collider;
     BodyProxy* oldBody = p.body;
     Role oldRole = p.role;

@@ -54,6 +54,7 @@ private:
     BodyProxy* FindBody(const GameObject& o, bool& active) const;
     static bool ActiveChain(const GameObject& o);
     void Refresh(ColliderProxy& p);
+    bool RefreshStanding(ColliderProxy& p);
     void RefreshFreshNow();
     void Compact();
 
