@@ -1,7 +1,7 @@
 #include "sim/StateHash.h"
 
-#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <utility>
 
 #include "platform/scene/GameObject.h"
@@ -23,25 +23,17 @@ uint64_t Mix(uint64_t h, uint64_t word) {
     return h ^ (h >> 29);
 }
 
-// Two floats' exact bits in one word, so -0.0 and 0.0 (or two NaNs) differ as the engine's state does.
-uint64_t Pair(float lo, float hi) {
-    return static_cast<uint64_t>(std::bit_cast<uint32_t>(lo)) | static_cast<uint64_t>(std::bit_cast<uint32_t>(hi)) << 32;
-}
-
 }  // namespace
 
 void StateHash::Write(uint32_t position, const GameObject& o) {
-    const Transform& t = o.transform();
-    const Vector3 p = t.localPosition(), s = t.localScale();
-    const Quaternion q = t.localRotation();
+    // The ten floats' exact bits, two to a word, the first of each pair in the low half: on a
+    // little-endian machine that is the block of local values as it lies in memory.
+    static_assert(std::endian::native == std::endian::little);
+    static_assert(sizeof(Transform::LocalPose) == 5 * sizeof(uint64_t));
     uint64_t* w = now_.words.data() + kHeadWords + kObjectWords * position;
     w[0] = o.nameHash();
     w[1] = o.activeSelf();
-    w[2] = Pair(p.x, p.y);
-    w[3] = Pair(p.z, q.x);
-    w[4] = Pair(q.y, q.z);
-    w[5] = Pair(q.w, s.x);
-    w[6] = Pair(s.y, s.z);
+    std::memcpy(w + 2, &o.transform().localPose(), sizeof(Transform::LocalPose));
 }
 
 void StateHash::Relayout(const Scene& scene, bool reuse) {
@@ -49,19 +41,18 @@ void StateHash::Relayout(const Scene& scene, bool reuse) {
     const std::vector<GameObject*>& objects = scene.ObjectsInOrder();
     now_.words.resize(kHeadWords + kObjectWords * objects.size());
     now_.words[1] = objects.size();
+    if (now_.places.size() < scene.slotCount()) now_.places.resize(scene.slotCount());
+    const size_t keptSlots = reuse ? before_.places.size() : 0;
+    uint64_t* const words = now_.words.data() + kHeadWords;
+    const uint64_t* const keptWords = before_.words.data() + kHeadWords;
     for (uint32_t i = 0; i < objects.size(); ++i) {
         const ObjectHandle h = objects[i]->handle();
-        if (h.index >= now_.position.size()) {
-            now_.position.resize(h.index + 1);
-            now_.serial.resize(h.index + 1);
-        }
-        now_.position[h.index] = i;
-        now_.serial[h.index] = h.serial;
+        now_.places[h.index] = {i, h.serial};
         // Serials are unique in the process, so an entry left from an object that went (in this
         // scene or another) never passes for a live one.
-        if (reuse && h.index < before_.serial.size() && before_.serial[h.index] == h.serial) {
-            const uint64_t* from = before_.words.data() + kHeadWords + kObjectWords * before_.position[h.index];
-            std::copy(from, from + kObjectWords, now_.words.data() + kHeadWords + kObjectWords * i);
+        if (h.index < keptSlots && before_.places[h.index].serial == h.serial) {
+            const uint64_t* from = keptWords + kObjectWords * before_.places[h.index].position;
+            for (size_t k = 0; k < kObjectWords; ++k) words[kObjectWords * i + k] = from[k];
         } else {
             Write(i, *objects[i]);
         }
@@ -75,7 +66,7 @@ uint64_t StateHash::Frame(uint64_t previous, double time, Scene& scene) {
     const bool kept = scene.serial() == sceneSerial_ && scene.changesCleared() == changesCleared_;
     if (!kept || scene.orderVersion() != orderVersion_) Relayout(scene, kept);
     if (kept)
-        for (const GameObject* o : scene.changedObjects()) Write(now_.position[o->handle().index], *o);
+        for (const GameObject* o : scene.changedObjects()) Write(now_.places[o->handle().index].position, *o);
     sceneSerial_ = scene.serial();
     scene.ClearChanged();
     changesCleared_ = scene.changesCleared();

@@ -25,12 +25,15 @@ public:
     uint64_t Frame(uint64_t previous, double time, Scene& scene);
 
 private:
+    // Where an object's words are, by its slot index (ObjectHandle::index), and the serial of the
+    // object they are of.
+    struct Place {
+        uint32_t position = 0;
+        uint32_t serial = 0;
+    };
     struct Layout {
         std::vector<uint64_t> words;
-        // By slot index (ObjectHandle::index): the object's place in scene order, and the serial
-        // of the object whose words are there.
-        std::vector<uint32_t> position;
-        std::vector<uint32_t> serial;
+        std::vector<Place> places;
     };
     // Lays the words out in the scene's order, from the kept ones where `reuse`.
     void Relayout(const Scene& scene, bool reuse);

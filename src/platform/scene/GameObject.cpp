@@ -11,9 +11,23 @@ GameObject::GameObject(Scene& scene, ObjectHandle handle, std::string name)
 GameObject::~GameObject() = default;
 
 bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->transform_.parent_)
-        if (!o->active_) return false;
-    return true;
+    // The answer depends only on the active flags up the parent chain, and the scene counts every
+    // change of a flag or of a parent, so an answer given at the current count still holds. The
+    // parent's own kept answer serves its children.
+    const uint64_t now = scene_->activations_;
+    if (activeAnsweredAt_ != now) {
+        const GameObject* parent = transform_.parent_;
+        activeInHierarchy_ = active_ && (!parent || parent->activeInHierarchy());
+        activeAnsweredAt_ = now;
+    }
+    return activeInHierarchy_;
+}
+
+void GameObject::SetActive(bool active) {
+    if (active_ == active) return;
+    active_ = active;
+    transform_.NoteChange();
+    ++scene_->activations_;
 }
 
 Component& GameObject::Attach(std::unique_ptr<Component> component) {

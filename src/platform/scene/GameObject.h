@@ -56,11 +56,9 @@ public:
     void SetLayer(int layer) { layer_ = layer; }
 
     bool activeSelf() const { return active_; }
+    // It and all its ancestors are active.
     bool activeInHierarchy() const;
-    void SetActive(bool active) {
-        active_ = active;
-        transform_.NoteChange();
-    }
+    void SetActive(bool active);
     // Marked for destruction at the end of the frame (it still resolves until then).
     bool isDestroying() const { return destroying_; }
 
@@ -140,6 +138,9 @@ private:
     mutable bool nameHashed_ = false;
     std::string tag_ = "Untagged";
     bool active_ = true;
+    // activeInHierarchy's last answer, and the scene's activation count when it was given.
+    mutable bool activeInHierarchy_ = false;
+    mutable uint64_t activeAnsweredAt_ = 0;
     int layer_ = 0;
     bool destroying_ = false;
     Transform transform_;

@@ -65,12 +65,6 @@ void Scene::AwakeTree(GameObject& root) {
         if (Component* c = h.Get()) c->owner_->RunAwake(*c);
 }
 
-GameObject* Scene::Resolve(ObjectHandle h) const {
-    if (h.serial == 0 || h.index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[h.index];
-    return s.serial == h.serial ? s.object.get() : nullptr;
-}
-
 void Scene::MarkTree(GameObject& o) {
     o.destroying_ = true;
     for (GameObject* c : o.transform_.children_) MarkTree(*c);

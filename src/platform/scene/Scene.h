@@ -56,8 +56,14 @@ public:
     // Marks the object and its descendants; they are removed at the end of the frame.
     void Destroy(GameObject& object);
 
-    GameObject* Resolve(ObjectHandle h) const;
+    GameObject* Resolve(ObjectHandle h) const {
+        if (h.serial == 0 || h.index >= slots_.size()) return nullptr;
+        const Slot& slot = slots_[h.index];
+        return slot.serial == h.serial ? slot.object.get() : nullptr;
+    }
     const std::vector<GameObject*>& roots() const { return roots_; }
+    // More than the slot index (ObjectHandle::index) of every live object.
+    size_t slotCount() const { return slots_.size(); }
     size_t objectCount() const { return liveCount_; }
 
     // Every object in scene order: roots in order, each followed by its descendants depth first.
@@ -123,6 +129,9 @@ private:
     std::vector<ObjectHandle> pendingDestroy_;
     size_t liveCount_ = 0;
     SceneOrder order_;
+    // Counts changes of an active flag or of a parent, against which objects keep their
+    // activeInHierarchy answers.
+    uint64_t activations_ = 1;
     std::vector<GameObject*> changed_;
     uint64_t changesCleared_ = 0;
     uint64_t serial_;

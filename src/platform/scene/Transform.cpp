@@ -20,14 +20,14 @@ void Transform::NoteChangeInScene() { owner_->scene().NoteChange(*owner_); }
 
 void Transform::Recompute() const {
     if (!parent_) {
-        worldPosition_ = localPosition_;
-        worldRotation_ = localRotation_;
-        worldScale_ = localScale_;
+        worldPosition_ = local_.position;
+        worldRotation_ = local_.rotation;
+        worldScale_ = local_.scale;
     } else {
         const Transform& p = parent_->transform_;
-        worldPosition_ = p.TransformPoint(localPosition_);
-        worldRotation_ = p.rotation() * localRotation_;
-        worldScale_ = Vector3::Scale(p.lossyScale(), localScale_);
+        worldPosition_ = p.TransformPoint(local_.position);
+        worldRotation_ = p.rotation() * local_.rotation;
+        worldScale_ = Vector3::Scale(p.lossyScale(), local_.scale);
     }
     stale_ = false;
 }
@@ -77,6 +77,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         scene.roots_.push_back(owner_);
         scene.order_.SubtreeMovedToEnd(*owner_);
     }
+    ++scene.activations_;
     MarkStale();
     if (worldPositionStays) {
         SetPosition(wp);

@@ -26,22 +26,30 @@ public:
     GameObject& gameObject() const { return *owner_; }
     ObjectHandle handle() const;
 
-    Vector3 localPosition() const { return localPosition_; }
-    Quaternion localRotation() const { return localRotation_; }
-    Vector3 localScale() const { return localScale_; }
-    Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    // The local values as one block, for readers that take them all at once (the state hash).
+    struct LocalPose {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale = Vector3::one();
+    };
+    const LocalPose& localPose() const { return local_; }
+
+    Vector3 localPosition() const { return local_.position; }
+    Quaternion localRotation() const { return local_.rotation; }
+    Vector3 localScale() const { return local_.scale; }
+    Vector3 localEulerAngles() const { return local_.rotation.eulerAngles(); }
     void SetLocalPosition(Vector3 p) {
-        localPosition_ = p;
+        local_.position = p;
         MarkStale();
         NoteChange();
     }
     void SetLocalRotation(Quaternion q) {
-        localRotation_ = q;
+        local_.rotation = q;
         MarkStale();
         NoteChange();
     }
     void SetLocalScale(Vector3 s) {
-        localScale_ = s;
+        local_.scale = s;
         MarkStale();
         NoteChange();
     }
@@ -105,9 +113,7 @@ private:
     GameObject* owner_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
-    Vector3 localPosition_;
-    Quaternion localRotation_;
-    Vector3 localScale_ = Vector3::one();
+    LocalPose local_;
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::one();

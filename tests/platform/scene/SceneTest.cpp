@@ -177,6 +177,29 @@ TEST_F(SceneTest, WorldTransformsFollowEveryChangeUpTheChain) {
     EXPECT_TRUE(Near(b.transform().position(), {0, 6, 1}));
 }
 
+// Objects keep their activeInHierarchy answer until an active flag or a parent changes anywhere
+// in the scene; each step reads first, so a kept answer is there to go stale.
+TEST_F(SceneTest, ActiveInHierarchyFollowsFlagsAndParentsUpTheChain) {
+    GameObject& root = ctx.Make("Root");
+    GameObject& mid = ctx.Make("Mid", &root);
+    GameObject& leaf = ctx.Make("Leaf", &mid);
+    GameObject& other = ctx.Make("Other");
+    EXPECT_TRUE(leaf.activeInHierarchy());
+    root.SetActive(false);
+    EXPECT_FALSE(leaf.activeInHierarchy()) << "a grandparent switched off";
+    EXPECT_FALSE(ctx.Make("New", &mid).activeInHierarchy()) << "made below an inactive object";
+    leaf.transform().SetParent(&other.transform());
+    EXPECT_TRUE(leaf.activeInHierarchy()) << "moved out from under it";
+    other.SetActive(false);
+    EXPECT_FALSE(leaf.activeInHierarchy());
+    leaf.transform().DetachFromParent();
+    EXPECT_TRUE(leaf.activeInHierarchy()) << "a root of its own";
+    root.SetActive(true);
+    EXPECT_TRUE(mid.activeInHierarchy());
+    mid.transform().SetParent(&other.transform());
+    EXPECT_FALSE(mid.activeInHierarchy()) << "moved under an inactive object";
+}
+
 TEST_F(SceneTest, SceneLoadAtFrameEndReplacesEveryObject) {
     int builds = 0;
     ctx.engine.AddScene("Main", [&](Scene& s) {
