@@ -63,14 +63,7 @@ void Validate(LibraryData& data, std::vector<ContentError>& errors) {
     // faults are still reported in name order, as each build found them.
     std::map<const TemplateDesc*, Built> built;
     std::set<const TemplateDesc*> started;
-    auto buildTemplate = [&](auto&& self, TemplateDesc& tpl) -> void {
-        if (!started.insert(&tpl).second) return;  // built, or a cycle its build reports
-        if (tpl.root) {
-            std::vector<const std::string*> placed;
-            PlacedTemplates(*tpl.root, placed);
-            for (const std::string* name : placed)
-                if (auto it = data.templates.find(*name); it != data.templates.end()) self(self, it->second);
-        }
+    auto buildTemplate = [&](TemplateDesc& tpl) {
         // A fresh engine is an empty scene, as each build starts with.
         auto engine = std::make_unique<Engine>();
         GameObject* root = nullptr;
@@ -83,7 +76,32 @@ void Validate(LibraryData& data, std::vector<ContentError>& errors) {
             keptEngines.push_back(std::move(engine));
         }
     };
-    for (auto& entry : data.templates) buildTemplate(buildTemplate, entry.second);
+    // Depth first, the placed templates before the one placing them; a template already started
+    // is skipped (built, or in a cycle that its build reports). A list, not recursion: a chain of
+    // many template files cannot exhaust the stack.
+    std::vector<std::pair<TemplateDesc*, bool>> pending;  // the template, its placed ones queued
+    for (auto& entry : data.templates) {
+        pending.push_back({&entry.second, false});
+        while (!pending.empty()) {
+            auto [tpl, queued] = pending.back();
+            if (queued) {
+                pending.pop_back();
+                buildTemplate(*tpl);
+                continue;
+            }
+            if (!started.insert(tpl).second) {
+                pending.pop_back();
+                continue;
+            }
+            pending.back().second = true;
+            if (!tpl->root) continue;
+            std::vector<const std::string*> placed;
+            PlacedTemplates(*tpl->root, placed);
+            for (auto name = placed.rbegin(); name != placed.rend(); ++name)
+                if (auto it = data.templates.find(**name); it != data.templates.end() && !started.count(&it->second))
+                    pending.push_back({&it->second, false});
+        }
+    }
 
     std::map<std::string, std::vector<ContentError>> followOns;
     auto report = [&](Built b) {
