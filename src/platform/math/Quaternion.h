@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cmath>
+
+#include "platform/math/Mathf.h"
 #include "platform/math/Vector3.h"
 #include "platform/math/Vector4.h"
 
@@ -43,5 +46,19 @@ struct Quaternion {
     constexpr bool operator==(const Quaternion&) const = default;
     Vector4 AsVector4() const { return {x, y, z, w}; }
 };
+
+// Inline: belts and tweens call these per segment and per frame.
+inline Quaternion Quaternion::normalized() const {
+    float m = std::sqrt(x * x + y * y + z * z + w * w);
+    if (m < 1e-12f) return identity();
+    return {x / m, y / m, z / m, w / m};
+}
+
+inline Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t) {
+    t = Mathf::Clamp01(t);
+    if (Dot(a, b) < 0) b = {-b.x, -b.y, -b.z, -b.w};
+    Quaternion r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+    return r.normalized();
+}
 
 }  // namespace yf
