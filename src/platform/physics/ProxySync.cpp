@@ -249,7 +249,6 @@ void ProxySync::RefreshCarried() {
 
 void ProxySync::Sync(Vector3 gravity) {
     fresh_.clear();
-    tree_->ForgetOldChanges();
     Compact();
     bool anyDynamic = false;
     for (auto& b : bodies_) {

@@ -19,9 +19,6 @@ namespace {
 
 // Leaves are fattened so that slowly moving colliders do not reinsert every frame.
 constexpr float kLeafMargin = 0.05f;
-// A kept ray answer is proven again against at most this many changes of leaves since it was
-// last proven; past that a fresh cast is cheaper.
-constexpr uint64_t kMaxChangesToProve = 64;
 
 std::atomic<uint64_t> gTreeSerials{0};
 
@@ -154,14 +151,7 @@ void QueryTree::Reshaped(const ColliderProxy& p) {
     if (p.leaf) Note(p.leaf->volume);
 }
 
-void QueryTree::Note(const btDbvtVolume& where) { changes_.push_back(where); }
-
-void QueryTree::ForgetOldChanges() {
-    // Answers proven during the last frame carry a stamp at or after the last sync's mark.
-    changes_.erase(changes_.begin(), changes_.begin() + static_cast<std::ptrdiff_t>(syncMark_ - changesBase_));
-    changesBase_ = syncMark_;
-    syncMark_ = changesBase_ + changes_.size();
-}
+void QueryTree::Note(const btDbvtVolume& where) { changes_[changeCount_++ % kChangesKept] = where; }
 
 void QueryTree::Optimize() {
     if (inserted_ > 16 && inserted_ * 4 > tree_.m_leaves) {
@@ -200,7 +190,7 @@ bool QueryTree::Raycast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t
 
 bool QueryTree::Raycast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t layerMask, bool hitTriggers,
                         RayHit& hit, RayCache& cache) const {
-    const uint64_t changeCount = changesBase_ + changes_.size();
+    const uint64_t changeCount = changeCount_;
     if (!tree_.m_root) {
         cache.kept = false;
         return false;
@@ -238,15 +228,13 @@ bool QueryTree::Raycast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t
 // its old box, which the ray entered; a collider outside those lies where the walk prunes it,
 // and its filters are never read.
 bool QueryTree::StillHolds(const RayCache& cache, uint32_t layerMask, bool hitTriggers) const {
-    if (cache.stamp < changesBase_) return false;
-    const size_t from = static_cast<size_t>(cache.stamp - changesBase_);
-    if (changes_.size() - from > kMaxChangesToProve) return false;
+    if (changeCount_ - cache.stamp > kChangesKept) return false;
     const float limit = cache.found ? cache.distance : cache.maxDistance;
     const SlabRay ray(cache.origin, cache.inverse);
     const __m128 reachMin = _mm_setr_ps(cache.reachMin.x, cache.reachMin.y, cache.reachMin.z, 0);
     const __m128 reachMax = _mm_setr_ps(cache.reachMax.x, cache.reachMax.y, cache.reachMax.z, 0);
-    for (size_t i = from; i < changes_.size(); ++i) {
-        const btDbvtVolume& v = changes_[i];
+    for (uint64_t i = cache.stamp; i < changeCount_; ++i) {
+        const btDbvtVolume& v = changes_[i % kChangesKept];
         // Most changes lie off the ray: apart from its reach on some axis, the entry test fails too.
         const __m128 apart = _mm_or_ps(_mm_cmplt_ps(_mm_loadu_ps(v.Maxs().m_floats), reachMin),
                                        _mm_cmpgt_ps(_mm_loadu_ps(v.Mins().m_floats), reachMax));

@@ -31,9 +31,6 @@ public:
     void Reshaped(const ColliderProxy& p);
     // Run once per sync: a full rebuild after many insertions (a level load), else a small pass.
     void Optimize();
-    // Run at the start of each sync: forgets the changes from before the previous sync, so that
-    // answers proven since then can still be proven again.
-    void ForgetOldChanges();
 
     // Colliders whose fattened leaves meet the box; valid until the next query.
     const std::vector<ColliderProxy*>& Query(const Aabb& box);
@@ -70,14 +67,15 @@ private:
     int inserted_ = 0;
     // Tells this tree's answers from another's in a ray cache.
     uint64_t serial_;
-    // Changes of leaves, in order, as the boxes they touched (before and after a move): changes_[i]
-    // is change number changesBase_ + i.
-    std::vector<btDbvtVolume> changes_;
-    uint64_t changesBase_ = 0;
+    // A kept ray answer is proven again against at most this many changes of leaves since it was
+    // last proven; past that a fresh cast is cheaper. So only the last this many are kept.
+    static constexpr uint64_t kChangesKept = 64;
+    // The last changes of leaves, as the boxes they touched (before and after a move): change
+    // number n, of changeCount_ so far, is changes_[n % kChangesKept].
+    btDbvtVolume changes_[kChangesKept];
+    uint64_t changeCount_ = 0;
     // Leaves taken out, after which a proxy remembered by a ray cache may be gone.
     uint64_t removals_ = 0;
-    // The change count at the start of the last sync.
-    uint64_t syncMark_ = 0;
     std::vector<ColliderProxy*> candidates_;
     std::vector<const btDbvtNode*> nodeStack_;
     mutable std::vector<StackEntry> stack_;

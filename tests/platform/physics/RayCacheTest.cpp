@@ -107,6 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
                    t.ctx.StepFrames(1);
                    t.origin.z = 0.25f;
                }},
+        Change{"MetMovesAmidManyChanges",
+               [](RayCacheTest& t) {
+                   t.met->transform().SetPosition({0, 0, 7});
+                   for (int i = 0; i < 70; ++i) t.Box("Far", {100 + 3.0f * i, 0, 100});
+                   t.ctx.StepFrames(1);
+               }},
         Change{"FramesPassUncastAfterMetMoved",
                [](RayCacheTest& t) {
                    t.met->transform().SetPosition({0, 0, 6});
