@@ -280,22 +280,34 @@ LookResult SimulateJob(Engine& engine, YardWatch watch, const LookJob& job, cons
         }
         // Without input a parked tank moves only by the shake a driving tank's bump gives it, and
         // only a tank that drives into the road's trigger goes onto the road; a dead one has left
-        // the road for good. So once every tank has been parked or dead for longer than a shake,
-        // none will reach the road's end and the level will not be won.
-        // The game time since which every tank has been still; negative while one is not.
+        // the road for good. So once every tank has been parked or dead, and no parked one has
+        // moved, for longer than a shake, none will reach the road's end and the level will not
+        // be won.
+        // The game time since which every tank has been still, and the tanks then; negative while
+        // one is not.
         double stillSince = -1;
+        std::vector<TankView> stillTanks;
         uint64_t sinceCheck = 0;
         while (!over() && engine.time() - start < settings.horizon) {
             playOn();
             if (!job.winOnly || ++sinceCheck < kStillCheckFrames || over()) continue;
             sinceCheck = 0;
-            bool still = true;
-            for (const TankView& t : LevelView::Take(engine).tanks)
-                still = still && (t.state == TankState::PARKED || t.state == TankState::DEAD);
+            std::vector<TankView> tanks = LevelView::Take(engine).tanks;
+            bool still = tanks.size() == stillTanks.size() || stillSince < 0;
+            for (size_t i = 0; still && i < tanks.size(); ++i) {
+                const TankView& t = tanks[i];
+                still = t.state == TankState::PARKED || t.state == TankState::DEAD;
+                if (still && stillSince >= 0) {
+                    const TankView& then = stillTanks[i];
+                    still = t.handle == then.handle && t.state == then.state &&
+                            (t.state == TankState::DEAD || (t.position == then.position && t.rotation == then.rotation));
+                }
+            }
             if (!still) {
                 stillSince = -1;
             } else if (stillSince < 0) {
                 stillSince = engine.time();
+                stillTanks = std::move(tanks);
             } else if (engine.time() - stillSince >= kStillSeconds) {
                 r.cut = true;
                 break;
