@@ -192,7 +192,7 @@ TEST_F(TriggerTest, ShapesOverlapByTheirExactForm) {
 
 TEST_F(TriggerTest, AStandingPairIsTestedAgainWhenEitherShapeChanges) {
     // A ball on the road's corner: the bounding boxes keep overlapping while a setting of either
-    // collider parts the shapes and joins them again, with no object moving.
+    // collider, or a short move, parts the shapes and joins them again.
     GameObject& ball = ctx.Make("Ball");
     ball.transform().SetPosition({2.3f, 0, 2.3f});
     auto& sphere = ball.AddComponent<SphereCollider>();
@@ -206,6 +206,8 @@ TEST_F(TriggerTest, AStandingPairIsTestedAgainWhenEitherShapeChanges) {
     } changes[] = {
         {"the ball shrinks", [&](bool apart) { sphere.radius = apart ? 0.4f : 0.6f; }},
         {"the road's box shifts", [&](bool apart) { roadBox.center = apart ? Vector3{-0.3f, 0, -0.3f} : Vector3{}; }},
+        {"the ball rolls off the corner",
+         [&](bool apart) { ball.transform().SetPosition(apart ? Vector3{2.5f, 0, 2.5f} : Vector3{2.3f, 0, 2.3f}); }},
     };
     for (const auto& c : changes) {
         ctx.StepFrames(2);
