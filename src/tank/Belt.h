@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cmath>
+#include <bit>
+#include <cstdint>
 
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
@@ -22,8 +23,9 @@ struct Belt {
     // Advances by speed times the frame duration.
     void Move(float speed, float deltaTime);
     // A step of zero (either sign) would leave it as it is: it holds the pose of a value in
-    // [+0, 1], which adding a zero keeps to the bit and no correction touches.
-    bool AtRest() const { return posed && !std::signbit(value) && value <= 1; }
+    // [+0, 1], which adding a zero keeps to the bit and no correction touches. Those are the
+    // floats whose bits, read as an unsigned number, are at most 1.0f's (a sign or a NaN is more).
+    bool AtRest() const { return posed && std::bit_cast<uint32_t>(value) <= std::bit_cast<uint32_t>(1.0f); }
 };
 
 }  // namespace yf
