@@ -52,7 +52,7 @@ void StateHash::Relayout(const Scene& scene, bool reuse) {
         // scene or another) never passes for a live one.
         if (h.index < keptSlots && before_.places[h.index].serial == h.serial) {
             const uint64_t* from = keptWords + kObjectWords * before_.places[h.index].position;
-            for (size_t k = 0; k < kObjectWords; ++k) words[kObjectWords * i + k] = from[k];
+            std::memcpy(words + kObjectWords * i, from, kObjectWords * sizeof(uint64_t));
         } else {
             Write(i, *objects[i]);
         }

@@ -14,12 +14,13 @@ bool GameObject::activeInHierarchy() const {
     // The answer depends only on the active flags up the parent chain, and the scene counts every
     // change of a flag or of a parent, so an answer given at the current count still holds. The
     // parent's own kept answer serves its children.
-    const uint64_t now = scene_->activations_;
-    if (activeAnsweredAt_ != now) {
-        const GameObject* parent = transform_.parent_;
-        activeInHierarchy_ = active_ && (!parent || parent->activeInHierarchy());
-        activeAnsweredAt_ = now;
-    }
+    return activeAnsweredAt_ == scene_->activations_ ? activeInHierarchy_ : AnswerActiveInHierarchy();
+}
+
+bool GameObject::AnswerActiveInHierarchy() const {
+    const GameObject* parent = transform_.parent_;
+    activeInHierarchy_ = active_ && (!parent || parent->activeInHierarchy());
+    activeAnsweredAt_ = scene_->activations_;
     return activeInHierarchy_;
 }
 

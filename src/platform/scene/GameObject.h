@@ -130,6 +130,8 @@ private:
     friend class Scene;
     friend class Transform;
     void RunAwake(Component& c);
+    // activeInHierarchy when the kept answer is out of date: a walk up to the first kept answer.
+    bool AnswerActiveInHierarchy() const;
 
     Scene* scene_;
     ObjectHandle handle_;
