@@ -26,7 +26,9 @@ bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_
 bool SameBits(Vector3 a, Vector3 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
 
 // The query's filters, read live from the collider and its object at the time of the query.
-bool Eligible(const ColliderProxy& p, uint32_t layerMask, bool hitTriggers) {
+// Inlined: the walk asks it at every leaf it reaches.
+[[gnu::always_inline]] inline bool Eligible(const ColliderProxy& p, uint32_t layerMask,
+                                            bool hitTriggers) {
     const Collider& c = *p.collider;
     if ((c.isTrigger && !hitTriggers) || !c.enabled()) return false;
     return ((layerMask >> (p.object->layer() & 31)) & 1u) && p.object->activeInHierarchy();
