@@ -1,5 +1,6 @@
 #include "sim/StateHash.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -30,33 +31,41 @@ void StateHash::Write(uint32_t position, const GameObject& o) {
     // little-endian machine that is the block of local values as it lies in memory.
     static_assert(std::endian::native == std::endian::little);
     static_assert(sizeof(Transform::LocalPose) == 5 * sizeof(uint64_t));
-    uint64_t* w = now_.words.data() + kHeadWords + kObjectWords * position;
+    uint64_t* w = words_.data() + kHeadWords + kObjectWords * position;
     w[0] = o.nameHash();
     w[1] = o.activeSelf();
     std::memcpy(w + 2, &o.transform().localPose(), sizeof(Transform::LocalPose));
 }
 
 void StateHash::Relayout(const Scene& scene, bool reuse) {
-    std::swap(now_, before_);
     const std::vector<GameObject*>& objects = scene.ObjectsInOrder();
-    now_.words.resize(kHeadWords + kObjectWords * objects.size());
-    now_.words[1] = objects.size();
-    if (now_.places.size() < scene.slotCount()) now_.places.resize(scene.slotCount());
-    const size_t keptSlots = reuse ? before_.places.size() : 0;
-    uint64_t* const words = now_.words.data() + kHeadWords;
-    const uint64_t* const keptWords = before_.words.data() + kHeadWords;
-    for (uint32_t i = 0; i < objects.size(); ++i) {
-        const ObjectHandle h = objects[i]->handle();
-        now_.places[h.index] = {i, h.serial};
-        // Serials are unique in the process, so an entry left from an object that went (in this
-        // scene or another) never passes for a live one.
-        if (h.index < keptSlots && before_.places[h.index].serial == h.serial) {
-            const uint64_t* from = keptWords + kObjectWords * before_.places[h.index].position;
-            std::memcpy(words + kObjectWords * i, from, kObjectWords * sizeof(uint64_t));
+    const std::vector<uint64_t>& keys = scene.OrderKeys();
+    // The objects before the first that differs (by slot and serial, so a new object in a reused
+    // slot differs) keep their places and their words.
+    size_t same = 0;
+    if (reuse)
+        same = static_cast<size_t>(
+            std::mismatch(keys.begin(), keys.end(), keys_.begin(), keys_.end()).first - keys.begin());
+    const size_t keptEnd = kHeadWords + kObjectWords * same;
+    tail_.assign(words_.begin() + static_cast<std::ptrdiff_t>(std::min(keptEnd, words_.size())), words_.end());
+    words_.resize(kHeadWords + kObjectWords * objects.size());
+    words_[1] = objects.size();
+    if (places_.size() < scene.slotCount()) places_.resize(scene.slotCount());
+    for (uint32_t i = static_cast<uint32_t>(same); i < objects.size(); ++i) {
+        const uint32_t slot = static_cast<uint32_t>(keys[i]), serial = static_cast<uint32_t>(keys[i] >> 32);
+        Place& place = places_[slot];
+        // Serials are unique in the process, so a place left from an object that went (in this
+        // scene or another) never passes for a live one; a kept object of the tail was laid out
+        // at or after `same`.
+        if (reuse && place.serial == serial && place.position >= same) {
+            const uint64_t* from = tail_.data() + kObjectWords * (place.position - same);
+            std::memcpy(words_.data() + kHeadWords + kObjectWords * i, from, kObjectWords * sizeof(uint64_t));
         } else {
             Write(i, *objects[i]);
         }
+        place = {i, serial};
     }
+    keys_.assign(keys.begin(), keys.end());
     orderVersion_ = scene.orderVersion();
 }
 
@@ -66,11 +75,11 @@ uint64_t StateHash::Frame(uint64_t previous, double time, Scene& scene) {
     const bool kept = scene.serial() == sceneSerial_ && scene.changesCleared() == changesCleared_;
     if (!kept || scene.orderVersion() != orderVersion_) Relayout(scene, kept);
     if (kept)
-        for (const GameObject* o : scene.changedObjects()) Write(now_.places[o->handle().index].position, *o);
+        for (const GameObject* o : scene.changedObjects()) Write(places_[o->handle().index].position, *o);
     sceneSerial_ = scene.serial();
     scene.ClearChanged();
     changesCleared_ = scene.changesCleared();
-    uint64_t* const words = now_.words.data();
+    uint64_t* const words = words_.data();
     words[0] = std::bit_cast<uint64_t>(time);
 
     // Four lanes, each a chain of its own, so the multiplies overlap; their seeds differ so that
@@ -80,7 +89,7 @@ uint64_t StateHash::Frame(uint64_t previous, double time, Scene& scene) {
     uint64_t l0 = previous, l1 = previous ^ 0x243f6a8885a308d3ull, l2 = previous ^ 0x13198a2e03707344ull,
              l3 = previous ^ 0xa4093822299f31d0ull;
     const uint64_t* w = words;
-    const size_t n = now_.words.size();
+    const size_t n = words_.size();
     size_t i = 0;
     for (; i + kLanes <= n; i += kLanes) {
         l0 = Mix(l0, w[i]);

@@ -31,15 +31,17 @@ private:
         uint32_t position = 0;
         uint32_t serial = 0;
     };
-    struct Layout {
-        std::vector<uint64_t> words;
-        std::vector<Place> places;
-    };
-    // Lays the words out in the scene's order, from the kept ones where `reuse`.
+    // Lays the words out in the scene's order. With `reuse`, the run of objects that kept their
+    // places keeps its words and the rest are taken from where they were.
     void Relayout(const Scene& scene, bool reuse);
     void Write(uint32_t position, const GameObject& o);
 
-    Layout now_, before_;
+    std::vector<uint64_t> words_;
+    std::vector<Place> places_;
+    // The order the words are laid out in (Scene::OrderKeys), and the words of its changed tail
+    // while a relayout reads them.
+    std::vector<uint64_t> keys_;
+    std::vector<uint64_t> tail_;
     // What the words were last made from: a scene, its order and its journal.
     uint64_t sceneSerial_ = 0;
     uint64_t orderVersion_ = 0;

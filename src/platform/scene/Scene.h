@@ -73,6 +73,8 @@ public:
     const std::vector<GameObject*>& ObjectsInOrder() const { return order_.Objects(roots_); }
     // The components whose class overrides Update, in scene order, kept the same way.
     const std::vector<Component*>& UpdateOrder() const { return order_.Updates(roots_); }
+    // The objects of ObjectsInOrder as slot index and serial, `index | serial << 32`.
+    const std::vector<uint64_t>& OrderKeys() const { return order_.Keys(roots_); }
     // Counts changes of the order (objects made, removed or moved, components added).
     uint64_t orderVersion() const { return order_.version(); }
 

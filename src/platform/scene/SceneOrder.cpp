@@ -21,6 +21,10 @@ size_t SubtreeSize(const GameObject& o) {
     return n;
 }
 
+uint64_t KeyOf(const GameObject& o) {
+    return static_cast<uint64_t>(o.handle().index) | static_cast<uint64_t>(o.handle().serial) << 32;
+}
+
 bool IsInSubtreeOf(const GameObject* o, const GameObject& root) {
     for (; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
         if (o == &root) return true;
@@ -34,6 +38,8 @@ void SceneOrder::Rebuild(const std::vector<GameObject*>& roots) const {
     updates_.clear();
     updatePlaces_.clear();
     for (GameObject* root : roots) AppendTree(*root, objects_);
+    keys_.clear();
+    for (const GameObject* o : objects_) keys_.push_back(KeyOf(*o));
     for (size_t i = 0; i < objects_.size(); ++i)
         for (const auto& c : objects_[i]->components())
             if (c->OverridesUpdate()) {
@@ -61,6 +67,7 @@ void SceneOrder::ObjectMade(GameObject& o) {
     const Transform* parent = o.transform().parent();
     if (Kept() && (!parent || (!objects_.empty() && IsInSubtreeOf(objects_.back(), parent->gameObject())))) {
         objects_.push_back(&o);
+        keys_.push_back(KeyOf(o));
         Patched();
     } else {
         Changed();
@@ -86,6 +93,8 @@ void SceneOrder::SubtreeRemoving(GameObject& root) {
     const size_t from = FirstUpdateAtOrAfter(first), to = FirstUpdateAtOrAfter(first + count);
     objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(first),
                    objects_.begin() + static_cast<std::ptrdiff_t>(first + count));
+    keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(first),
+                keys_.begin() + static_cast<std::ptrdiff_t>(first + count));
     updates_.erase(updates_.begin() + static_cast<std::ptrdiff_t>(from),
                    updates_.begin() + static_cast<std::ptrdiff_t>(to));
     updatePlaces_.erase(updatePlaces_.begin() + static_cast<std::ptrdiff_t>(from),
@@ -102,6 +111,8 @@ void SceneOrder::SubtreeMovedToEnd(GameObject& root) {
     const size_t from = FirstUpdateAtOrAfter(first), to = FirstUpdateAtOrAfter(first + count);
     std::rotate(objects_.begin() + static_cast<std::ptrdiff_t>(first),
                 objects_.begin() + static_cast<std::ptrdiff_t>(first + count), objects_.end());
+    std::rotate(keys_.begin() + static_cast<std::ptrdiff_t>(first),
+                keys_.begin() + static_cast<std::ptrdiff_t>(first + count), keys_.end());
     std::rotate(updates_.begin() + static_cast<std::ptrdiff_t>(from),
                 updates_.begin() + static_cast<std::ptrdiff_t>(to), updates_.end());
     std::rotate(updatePlaces_.begin() + static_cast<std::ptrdiff_t>(from),

@@ -27,6 +27,12 @@ public:
         if (built_ != version_) Rebuild(roots);
         return updates_;
     }
+    // The objects' slot indices and serials in the same order, as `index | serial << 32`: a
+    // reader compares two orders with them without visiting the objects.
+    const std::vector<uint64_t>& Keys(const std::vector<GameObject*>& roots) const {
+        if (built_ != version_) Rebuild(roots);
+        return keys_;
+    }
 
     // The tree changed in a way not told below: walk it again at the next read.
     void Changed() { ++version_; }
@@ -51,6 +57,7 @@ private:
     uint64_t version_ = 1;
     mutable uint64_t built_ = 0;
     mutable std::vector<GameObject*> objects_;
+    mutable std::vector<uint64_t> keys_;
     mutable std::vector<Component*> updates_;
     // For each update entry, the place of its object in objects_ (ascending).
     mutable std::vector<uint32_t> updatePlaces_;

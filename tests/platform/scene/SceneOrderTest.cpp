@@ -28,6 +28,13 @@ std::vector<Component*> WalkedUpdates(Scene& scene) {
     return out;
 }
 
+std::vector<uint64_t> KeysOf(const std::vector<GameObject*>& objects) {
+    std::vector<uint64_t> out;
+    for (const GameObject* o : objects)
+        out.push_back(static_cast<uint64_t>(o->handle().index) | static_cast<uint64_t>(o->handle().serial) << 32);
+    return out;
+}
+
 // The kept order is patched for the changes a game makes most (objects made at the end,
 // components added, subtrees removed or detached) and walked again for the others. A long run of
 // every kind of change, read between most of them so that the patches meet a kept list, must
@@ -74,6 +81,7 @@ TEST(SceneOrder, PatchedListsAreTheListsOfAFreshWalk) {
         if (random() % 4 == 0) continue;  // sometimes two changes meet before a read
         ASSERT_EQ(scene.ObjectsInOrder(), WalkedObjects(scene)) << "after step " << step;
         ASSERT_EQ(scene.UpdateOrder(), WalkedUpdates(scene)) << "after step " << step;
+        ASSERT_EQ(scene.OrderKeys(), KeysOf(WalkedObjects(scene))) << "after step " << step;
     }
     EXPECT_GT(scene.objectCount(), 20u) << "the run should keep a tree of some size";
 }
