@@ -15,7 +15,16 @@ Collider::~Collider() {
 
 Vector3 Collider::ClosestPoint(Vector3 worldPoint) const { return ClosestPointOn(MakeGeometry(*this), worldPoint); }
 
-Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }
+// A sensor asks this of every collider it meets, every frame: the walk up the parents is made
+// again only after the scene's parents or components changed.
+Rigidbody* Collider::attachedRigidbody() const {
+    const uint64_t lineage = gameObject().scene().lineageVersion();
+    if (attachedAt_ != lineage) {
+        attached_ = gameObject().GetComponentInParent<Rigidbody>();
+        attachedAt_ = lineage;
+    }
+    return attached_;
+}
 
 void Collider::Awake() { scene().physics().Add(*this); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/math/Vector3.h"
 #include "platform/scene/Component.h"
 
@@ -49,6 +51,9 @@ private:
     const Shape shape_;
     PhysicsWorld* world_ = nullptr;
     ColliderProxy* proxy_ = nullptr;
+    // attachedRigidbody's last answer and the scene's lineage version it was found at (0: none yet).
+    mutable Rigidbody* attached_ = nullptr;
+    mutable uint64_t attachedAt_ = 0;
 };
 
 }  // namespace yf

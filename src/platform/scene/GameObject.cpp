@@ -37,6 +37,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     c.slot_ = static_cast<uint32_t>(components_.size());
     components_.push_back(std::move(component));
     scene_->order_.ComponentAdded(c);
+    ++scene_->lineage_;
     return c;
 }
 

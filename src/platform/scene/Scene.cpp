@@ -134,6 +134,7 @@ void Scene::UnlinkFromParent(GameObject& o) {
     auto it = std::find(list.begin(), list.end(), &o);
     if (it != list.end()) list.erase(it);
     o.transform_.parent_ = nullptr;
+    ++lineage_;
 }
 
 void Scene::Remove(GameObject& o) {

@@ -65,6 +65,9 @@ public:
     // More than the slot index (ObjectHandle::index) of every live object.
     size_t slotCount() const { return slots_.size(); }
     size_t objectCount() const { return liveCount_; }
+    // Moves whenever an object gains a component or leaves or changes its parent: while it stays,
+    // GetComponentInParent answers as before.
+    uint64_t lineageVersion() const { return lineage_; }
 
     // Every object in scene order: roots in order, each followed by its descendants depth first.
     void ForEachObject(const std::function<void(GameObject&)>& fn) const;
@@ -134,6 +137,7 @@ private:
     // Counts changes of an active flag or of a parent, against which objects keep their
     // activeInHierarchy answers.
     uint64_t activations_ = 1;
+    uint64_t lineage_ = 1;
     std::vector<GameObject*> changed_;
     uint64_t changesCleared_ = 0;
     uint64_t serial_;

@@ -77,5 +77,36 @@ TEST_F(ColliderTest, RegistersWithTheWorldAndLeavesWhenDestroyed) {
     EXPECT_FALSE(world().Raycast({0, 0, -5}, {0, 0, 1}, hit));
 }
 
+// The answer is kept between asks, so every change of the parents or their components must show.
+TEST_F(ColliderTest, AttachedRigidbodyFollowsParentsAndAddedBodies) {
+    GameObject& grand = ctx.Make("Grand");
+    GameObject& parent = ctx.Make("Parent", &grand);
+    GameObject& box = Box("Box", {0, 0, 0}, Vector3::one(), false, &parent);
+    const Collider& c = *box.GetComponent<BoxCollider>();
+    RaycastHit hit;
+    auto hitObject = [&] {
+        EXPECT_TRUE(world().Raycast({0, 0, -5}, {0, 0, 1}, hit));
+        return hit.object.Get();
+    };
+    EXPECT_EQ(c.attachedRigidbody(), nullptr);
+    EXPECT_EQ(hitObject(), &box);
+    Rigidbody& far = grand.AddComponent<Rigidbody>();
+    far.isKinematic = true;
+    EXPECT_EQ(c.attachedRigidbody(), &far);
+    EXPECT_EQ(hitObject(), &grand);
+    Rigidbody& near = parent.AddComponent<Rigidbody>();
+    near.isKinematic = true;
+    EXPECT_EQ(c.attachedRigidbody(), &near);
+    box.transform().SetParent(nullptr);
+    EXPECT_EQ(c.attachedRigidbody(), nullptr);
+    EXPECT_EQ(hitObject(), &box);
+    box.transform().SetParent(&grand.transform());
+    EXPECT_EQ(c.attachedRigidbody(), &far);
+    ctx.scene().Destroy(parent);
+    ctx.StepFrames(1);
+    EXPECT_EQ(c.attachedRigidbody(), &far);
+    EXPECT_EQ(hitObject(), &grand);
+}
+
 }  // namespace
 }  // namespace yf::test
