@@ -99,23 +99,13 @@ size_t ProxySync::bodyCount() const {
 // The nearest registered body on the object or its ancestors, and whether the whole chain is
 // active.
 BodyProxy* ProxySync::FindBody(const GameObject& o, bool& active) const {
-    BodyProxy* found = nullptr;
-    active = true;
+    active = o.activeInHierarchy();
+    if (bodyByObject_.empty()) return nullptr;
     for (const Transform* t = &o.transform(); t; t = t->parent()) {
-        const GameObject& g = t->gameObject();
-        if (!g.activeSelf()) active = false;
-        if (!found && !bodyByObject_.empty()) {
-            auto it = bodyByObject_.find(&g);
-            if (it != bodyByObject_.end()) found = it->second;
-        }
+        auto it = bodyByObject_.find(&t->gameObject());
+        if (it != bodyByObject_.end()) return it->second;
     }
-    return found;
-}
-
-bool ProxySync::ActiveChain(const GameObject& o) {
-    for (const Transform* t = &o.transform(); t; t = t->parent())
-        if (!t->gameObject().activeSelf()) return false;
-    return true;
+    return nullptr;
 }
 
 // Reads the collider's switches, body, settings and pose, and updates the query tree, its
@@ -130,7 +120,7 @@ bool ProxySync::RefreshStanding(ColliderProxy& p) {
     const uint32_t poseVersion = p.object->transform().poseVersion();
     if (!p.live || !p.leaf || !p.shape || !p.geomMade || !p.bodyFound || p.geomPoseVersion != poseVersion ||
         p.bodyPoseVersion != poseVersion || p.bodyEpoch != bodyEpoch_ || p.trigger != c.isTrigger ||
-        !c.enabled() || !ActiveChain(*p.object) || !p.geomSettings.Same(SettingsOf(c)))
+        !c.enabled() || !p.object->activeInHierarchy() || !p.geomSettings.Same(SettingsOf(c)))
         return false;
     Role role = p.trigger ? Role::None : (p.body && p.body->dynamic ? Role::Part : Role::Fixed);
     if (role != p.role) {
@@ -162,7 +152,7 @@ void ProxySync::Refresh(ColliderProxy& p) {
     // The body hangs on the parent chain and on the registered bodies alone.
     bool active;
     if (p.bodyFound && p.bodyPoseVersion == poseVersion && p.bodyEpoch == bodyEpoch_) {
-        active = ActiveChain(*p.object);
+        active = p.object->activeInHierarchy();
     } else {
         p.body = FindBody(*p.object, active);
         p.bodyFound = true;

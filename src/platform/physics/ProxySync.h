@@ -52,7 +52,6 @@ public:
 
 private:
     BodyProxy* FindBody(const GameObject& o, bool& active) const;
-    static bool ActiveChain(const GameObject& o);
     void Refresh(ColliderProxy& p);
     bool RefreshStanding(ColliderProxy& p);
     void RefreshFreshNow();
