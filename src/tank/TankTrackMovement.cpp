@@ -27,8 +27,15 @@ void TankTrackMovement::Update() {
     currentOffset += scene().time().deltaTime * tankSpeed * speed;
     // The renderer's own instance: tanks sharing the track asset scroll independently.
     if (MeshRenderer* renderer = meshRenderer.Get())
-        if (Material* track = renderer->material(kTrackMaterial))
-            track->SetTextureOffset(kTrackTexture, {currentOffset, 0});
+        if (Material* track = renderer->material(kTrackMaterial)) {
+            // The slot is looked up by name only when the material is not the one kept.
+            if (track != trackMaterial_ || track->generation() != trackGeneration_) {
+                trackMaterial_ = track;
+                trackGeneration_ = track->generation();
+                trackSlot_ = &track->TextureSlot(kTrackTexture);
+            }
+            trackSlot_->offset = {currentOffset, 0};
+        }
 }
 
 void TankTrackMovement::CalculateTankSpeed() {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/math/Vector3.h"
+#include "platform/render/Material.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
 
@@ -25,6 +28,11 @@ public:
 
 private:
     float speed = 0;
+    // The track texture's slot in the renderer's own material, kept with that material's
+    // generation.
+    Material* trackMaterial_ = nullptr;
+    uint64_t trackGeneration_ = 0;
+    Material::Texture* trackSlot_ = nullptr;
 };
 
 }  // namespace yf

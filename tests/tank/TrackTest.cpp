@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +107,40 @@ TEST_F(TrackTest, DrivingBackwardRunsTheTracksExactlyAsForward) {
     // Each tank's own instance: the shared asset and the other tanks' tracks are untouched.
     EXPECT_EQ(track->GetTextureOffset("_BaseMap"), (Vector2{0, 0}));
     EXPECT_EQ(forward.GetComponent<MeshRenderer>()->material(0)->GetTextureOffset("_BaseMap"), (Vector2{0, 0}));
+}
+
+// The scroll keeps the track slot's address between frames: a material replaced in place (same
+// address, new slots) or swapped for new assets must still get the offset, in its own slot.
+TEST_F(TrackTest, TheOffsetFollowsTheTrackMaterialWhenItIsReplaced) {
+    GameObject& tank = Tank("Tank");
+    auto& renderer = *tank.GetComponent<MeshRenderer>();
+    const auto drive = [&] {
+        tank.transform().SetPosition(tank.transform().position() + Vector3{0, 0, 0.05f});
+        ctx.StepFrames(1);
+    };
+    ctx.StepFrames(1);
+    drive();
+    const struct {
+        const char* what;
+        std::function<void()> replace;
+    } cases[] = {
+        {"assigned over", [&] { *renderer.material(1) = *track; }},
+        {"new shared assets", [&] { renderer.SetSharedMaterials({hullPaint, track}); }},
+        {"a slot added first", [&] {
+             Material fresh("Fresh");
+             fresh.SetTexture("_DetailMap", "x");
+             fresh.SetTexture("_BaseMap", "track");
+             *renderer.material(1) = fresh;
+         }},
+    };
+    for (const auto& c : cases) {
+        c.replace();
+        EXPECT_EQ(Offset(tank), 0) << c.what;
+        drive();
+        EXPECT_GT(Offset(tank), 0) << c.what;
+        EXPECT_EQ(Offset(tank), tank.GetComponent<TankTrackMovement>()->currentOffset) << c.what;
+    }
+    EXPECT_EQ(track->GetTextureOffset("_BaseMap"), (Vector2{0, 0}));
 }
 
 TEST_F(TrackTest, ACreepBelowTheToleranceAddsUpUntilItShows) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -39,6 +41,12 @@ public:
     // (0, 0) when the property has no texture slot yet.
     Vector2 GetTextureOffset(std::string_view property) const;
     void SetTextureOffset(std::string_view property, Vector2 offset);
+    // The slot itself, made when missing. Its address holds while generation() stays the same:
+    // slots are never removed, and only replacing the whole material moves them.
+    Texture& TextureSlot(std::string_view property) { return Slot(property); }
+    // Unique to this material's current slots in the process: a new number whenever the material
+    // is made, copied or moved into.
+    uint64_t generation() const { return generation_.value; }
     Vector2 GetTextureScale(std::string_view property) const;
     void SetTextureScale(std::string_view property, Vector2 scale);
 
@@ -46,11 +54,25 @@ public:
     const std::map<std::string, Texture, std::less<>>& textures() const { return textures_; }
 
 private:
+    // Draws a fresh number on every construction and assignment, so Material's own copy and move
+    // keep it honest without being written out.
+    struct Generation {
+        static inline std::atomic<uint64_t> next{1};
+        uint64_t value = next.fetch_add(1, std::memory_order_relaxed);
+        Generation() = default;
+        Generation(const Generation&) {}
+        Generation& operator=(const Generation&) {
+            value = next.fetch_add(1, std::memory_order_relaxed);
+            return *this;
+        }
+    };
+
     Texture& Slot(std::string_view property);
 
     std::string name_;
     std::map<std::string, Color, std::less<>> colors_;
     std::map<std::string, Texture, std::less<>> textures_;
+    Generation generation_;
 };
 
 }  // namespace yf
