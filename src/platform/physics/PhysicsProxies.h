@@ -79,9 +79,11 @@ struct ColliderProxy {
     uint32_t geomVersion = 0;
     uint32_t geomPoseVersion = 0;
     ColliderSettings geomSettings;
-    // The pose version and the sync's body count when `body` was looked up.
+    // The pose version, the scene's lineage version and the sync's body count when `body` was
+    // looked up.
     bool bodyFound = false;
     uint32_t bodyPoseVersion = 0;
+    uint64_t bodyLineage = 0;
     uint64_t bodyEpoch = 0;
     Aabb bounds;
     btDbvtNode* leaf = nullptr;

@@ -15,6 +15,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 
 namespace yf {
 
@@ -108,6 +109,15 @@ BodyProxy* ProxySync::FindBody(const GameObject& o, bool& active) const {
     return nullptr;
 }
 
+// The body hangs on the parent chain and on the registered bodies alone. The chain is the one of
+// the look-up while the object's pose version stays (a new parent moves it) or while the scene's
+// lineage does (it moves with every change of a parent), whichever is the cheaper proof: a moving
+// collider keeps the lineage, a standing one the pose version.
+bool ProxySync::BodyHolds(const ColliderProxy& p, uint32_t poseVersion) const {
+    return p.bodyFound && p.bodyEpoch == bodyEpoch_ &&
+           (p.bodyPoseVersion == poseVersion || p.bodyLineage == p.object->scene().lineageVersion());
+}
+
 // Reads the collider's switches, body, settings and pose, and updates the query tree, its
 // obstacle in Bullet and, through the dirty flag, the compound of the body it is part of.
 // A live collider whose pose version, body list, switches and settings are what they were at the
@@ -119,7 +129,7 @@ bool ProxySync::RefreshStanding(ColliderProxy& p) {
     const Collider& c = *p.collider;
     const uint32_t poseVersion = p.object->transform().poseVersion();
     if (!p.live || !p.leaf || !p.shape || !p.geomMade || !p.bodyFound || p.geomPoseVersion != poseVersion ||
-        p.bodyPoseVersion != poseVersion || p.bodyEpoch != bodyEpoch_ || p.trigger != c.isTrigger ||
+        !BodyHolds(p, poseVersion) || p.trigger != c.isTrigger ||
         !c.enabled() || !p.object->activeInHierarchy() || !p.geomSettings.Same(SettingsOf(c)))
         return false;
     Role role = p.trigger ? Role::None : (p.body && p.body->dynamic ? Role::Part : Role::Fixed);
@@ -149,16 +159,16 @@ void ProxySync::Refresh(ColliderProxy& p) {
     Quaternion rotation = t.rotation();
     Vector3 scale = t.lossyScale();
     const uint32_t poseVersion = t.poseVersion();
-    // The body hangs on the parent chain and on the registered bodies alone.
     bool active;
-    if (p.bodyFound && p.bodyPoseVersion == poseVersion && p.bodyEpoch == bodyEpoch_) {
+    if (BodyHolds(p, poseVersion)) {
         active = p.object->activeInHierarchy();
     } else {
         p.body = FindBody(*p.object, active);
         p.bodyFound = true;
-        p.bodyPoseVersion = poseVersion;
         p.bodyEpoch = bodyEpoch_;
     }
+    p.bodyPoseVersion = poseVersion;
+    p.bodyLineage = p.object->scene().lineageVersion();
     p.live = active && c.enabled();
     p.trigger = c.isTrigger;
     bool moved = false;

@@ -52,6 +52,7 @@ public:
 
 private:
     BodyProxy* FindBody(const GameObject& o, bool& active) const;
+    bool BodyHolds(const ColliderProxy& p, uint32_t poseVersion) const;
     void Refresh(ColliderProxy& p);
     bool RefreshStanding(ColliderProxy& p);
     void RefreshFreshNow();
