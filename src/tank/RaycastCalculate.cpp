@@ -16,23 +16,75 @@ namespace yf {
 namespace {
 constexpr size_t kRaysPerDirection = RaycastCalculate::kRaysPerDirection;
 
-// Casts one ray per sensor point into `distances` (same index); `met` takes the object of every
-// hit in turn, so it ends on the hit with the highest index and keeps its value when none hits.
-// Each point keeps its ray's last answer in its cache (same index), which the physics world
-// hands back only while it is what a new cast would give.
-void Measure(const std::vector<ObjectHandle>& points, std::vector<float>& distances, ObjectHandle& met,
-             std::span<RayCache> caches) {
-    const size_t count = std::min({points.size(), distances.size(), caches.size()});
-    for (size_t i = 0; i < count; ++i) {
-        const GameObject* point = points[i].Get();
-        if (!point) continue;
-        RaycastHit hit;
-        if (point->scene().physics().Raycast(point->transform().position(), point->transform().forward(), hit,
-                                             caches[i])) {
-            distances[i] = hit.distance;
-            met = hit.object;
-        } else {
-            distances[i] = RaycastCalculate::kMissDistance;
+// One side's rays: one per sensor point, each keeping its last answer in its cache (same index),
+// which the physics world hands back only while it is what a new cast would give.
+struct Side {
+    const std::vector<ObjectHandle>& points;
+    std::vector<float>& distances;
+    ObjectHandle& met;
+    std::span<RayCache> caches;
+
+    size_t count() const { return std::min({points.size(), distances.size(), caches.size()}); }
+};
+
+// Casts the rays of both sides together into `distances` (same index); `met` takes the object
+// of every hit of its side in turn, so it ends on the hit with the highest index and keeps its
+// value when none hits. A point in another physics world than the first point's is cast alone.
+void Measure(Side (&sides)[2]) {
+    constexpr size_t kRays = 2 * kRaysPerDirection;
+    constexpr int8_t kNone = -1, kAlone = -2;
+    // Ray k is point k % 3 of side k / 3: its place in `rays` when cast with the first point's
+    // world, kAlone when its point is in another world, kNone without a point.
+    int8_t place[kRays];
+    const GameObject* points[kRays];
+    PhysicsWorld::SensorRay rays[kRays];
+    size_t count = 0;
+    const PhysicsWorld* world = nullptr;
+    for (size_t s = 0; s < 2; ++s) {
+        const size_t n = sides[s].count();
+        for (size_t i = 0; i < kRaysPerDirection; ++i) {
+            const size_t k = s * kRaysPerDirection + i;
+            const GameObject* point = i < n ? sides[s].points[i].Get() : nullptr;
+            points[k] = point;
+            if (!point) {
+                place[k] = kNone;
+                continue;
+            }
+            const PhysicsWorld& own = point->scene().physics();
+            if (!world) world = &own;
+            if (&own != world) {
+                place[k] = kAlone;
+                continue;
+            }
+            PhysicsWorld::SensorRay& r = rays[count];
+            r.origin = point->transform().position();
+            r.direction = point->transform().forward();
+            r.cache = &sides[s].caches[i];
+            place[k] = static_cast<int8_t>(count++);
+        }
+    }
+    if (world) world->Raycast(std::span(rays, count));
+    // In the order of the points, so `met` ends on the last hit of its side.
+    for (size_t s = 0; s < 2; ++s) {
+        for (size_t i = 0; i < kRaysPerDirection; ++i) {
+            const size_t k = s * kRaysPerDirection + i;
+            bool met = false;
+            float distance = 0;
+            if (place[k] == kNone) continue;
+            if (place[k] == kAlone) {
+                const GameObject* point = points[k];
+                RaycastHit hit;
+                met = point->scene().physics().Raycast(point->transform().position(), point->transform().forward(),
+                                                       hit, sides[s].caches[i]);
+                distance = hit.distance;
+                if (met) sides[s].met = hit.object;
+            } else {
+                const PhysicsWorld::SensorRay& r = rays[place[k]];
+                met = r.met;
+                distance = r.distance;
+                if (met) sides[s].met = r.object;
+            }
+            sides[s].distances[i] = met ? distance : RaycastCalculate::kMissDistance;
         }
     }
 }
@@ -75,8 +127,9 @@ void RaycastCalculate::Start() {
 void RaycastCalculate::Update() { CalculateRaycast(); }
 
 void RaycastCalculate::CalculateRaycast() {
-    Measure(forwardRaycastTransforms, forwardDistance, forwardTank, forwardCaches_);
-    Measure(backwardRaycastTransforms, backwardDistance, backwardTank, backwardCaches_);
+    Side sides[2] = {{forwardRaycastTransforms, forwardDistance, forwardTank, forwardCaches_},
+                     {backwardRaycastTransforms, backwardDistance, backwardTank, backwardCaches_}};
+    Measure(sides);
     closestForwardDistance = Closest(forwardDistance);
     closestBackwardDistance = Closest(backwardDistance);
 }

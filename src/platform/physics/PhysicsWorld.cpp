@@ -1,5 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <algorithm>
+
 #include "platform/engine/RunContext.h"
 #include "platform/physics/ContactTracker.h"
 #include "platform/physics/DynamicsBridge.h"
@@ -43,24 +45,71 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, R
     return Cast(origin, direction, hit, maxDistance, layerMask, triggers, &cache);
 }
 
+namespace {
+// The object a hit reports: the collider's Rigidbody's, or its own when it has none.
+ObjectHandle HitObject(const ColliderProxy& p) {
+    Rigidbody* body = p.collider->attachedRigidbody();
+    return body ? body->gameObject().handle() : p.object->handle();
+}
+
+void Fill(RaycastHit& hit, Vector3 origin, Vector3 dir, const QueryTree::RayHit& found) {
+    hit.distance = found.distance;
+    hit.point = origin + dir * found.distance;
+    hit.normal = found.normal;
+    hit.collider = found.proxy->collider->handle();
+    hit.object = HitObject(*found.proxy);
+}
+}  // namespace
+
+bool PhysicsWorld::HitTriggers(QueryTriggerInteraction triggers) const {
+    return triggers == QueryTriggerInteraction::Collide ||
+           (triggers == QueryTriggerInteraction::UseGlobal && settings_->queriesHitTriggers);
+}
+
 bool PhysicsWorld::Cast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
                         QueryTriggerInteraction triggers, RayCache* cache) const {
     sync_->RefreshFresh();
     const Vector3 dir = cache ? cache->Unit(direction) : direction.normalized();
     if (dir == Vector3::zero() || !(maxDistance >= 0) || tree_->empty()) return false;
-    bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
-                       (triggers == QueryTriggerInteraction::UseGlobal && settings_->queriesHitTriggers);
+    const bool hitTriggers = HitTriggers(triggers);
     QueryTree::RayHit found;
     const bool met = cache ? tree_->Raycast(origin, dir, maxDistance, layerMask, hitTriggers, found, *cache)
                            : tree_->Raycast(origin, dir, maxDistance, layerMask, hitTriggers, found);
     if (!met) return false;
-    hit.distance = found.distance;
-    hit.point = origin + dir * found.distance;
-    hit.normal = found.normal;
-    hit.collider = found.proxy->collider->handle();
-    Rigidbody* body = found.proxy->collider->attachedRigidbody();
-    hit.object = body ? body->gameObject().handle() : found.proxy->object->handle();
+    Fill(hit, origin, dir, found);
     return true;
+}
+
+void PhysicsWorld::Raycast(std::span<SensorRay> rays, float maxDistance, uint32_t layerMask,
+                           QueryTriggerInteraction triggers) const {
+    sync_->RefreshFresh();
+    const bool hitTriggers = HitTriggers(triggers);
+    constexpr size_t kChunk = QueryTree::kRaysTogether;
+    QueryTree::CachedRay cast[kChunk];
+    SensorRay* from[kChunk];
+    for (size_t first = 0; first < rays.size(); first += kChunk) {
+        const size_t last = std::min(rays.size(), first + kChunk);
+        size_t count = 0;
+        for (size_t i = first; i < last; ++i) {
+            SensorRay& r = rays[i];
+            r.met = false;
+            const Vector3 dir = r.cache->Unit(r.direction);
+            if (dir == Vector3::zero() || !(maxDistance >= 0) || tree_->empty()) continue;
+            QueryTree::CachedRay& c = cast[count];
+            c.origin = r.origin;
+            c.dir = dir;
+            c.cache = r.cache;
+            from[count++] = &r;
+        }
+        tree_->Raycast(std::span(cast, count), maxDistance, layerMask, hitTriggers);
+        for (size_t k = 0; k < count; ++k) {
+            if (!cast[k].met) continue;
+            SensorRay& r = *from[k];
+            r.met = true;
+            r.distance = cast[k].hit.distance;
+            r.object = HitObject(*cast[k].hit.proxy);
+        }
+    }
 }
 
 size_t PhysicsWorld::colliderCount() const { return sync_->colliderCount(); }

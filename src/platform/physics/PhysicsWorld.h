@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/math/Vector3.h"
@@ -72,6 +73,20 @@ public:
                  float maxDistance = Physics::kInfinity, uint32_t layerMask = Physics::kDefaultRaycastLayers,
                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
 
+    // Several such rays at once (a tank's sensors), each with its own cache: every ray's `met`,
+    // `distance` and `object` are what its own cached Raycast gives (the hit's distance and
+    // object), with the work of proving kept answers shared. A sensor reads no more of a hit.
+    struct SensorRay {
+        Vector3 origin, direction;
+        RayCache* cache;
+        bool met;
+        float distance;
+        ObjectHandle object;
+    };
+    void Raycast(std::span<SensorRay> rays, float maxDistance = Physics::kInfinity,
+                 uint32_t layerMask = Physics::kDefaultRaycastLayers,
+                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
+
     size_t colliderCount() const;
     size_t bodyCount() const;
 
@@ -84,6 +99,7 @@ public:
 private:
     bool Cast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
               QueryTriggerInteraction triggers, RayCache* cache) const;
+    bool HitTriggers(QueryTriggerInteraction triggers) const;
 
     const RunState* settings_;
     // Declared in dependency order: the sync goes first, taking its proxies out of the others.

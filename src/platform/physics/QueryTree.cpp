@@ -192,27 +192,64 @@ bool QueryTree::Raycast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t
 
 bool QueryTree::Raycast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t layerMask, bool hitTriggers,
                         RayHit& hit, RayCache& cache) const {
-    const uint64_t changeCount = changeCount_;
     if (!tree_.m_root) {
         cache.kept = false;
         return false;
     }
-    if (cache.kept && cache.tree == serial_ && SameBits(cache.origin, origin) && SameBits(cache.direction, dir) &&
-        SameBits(cache.maxDistance, maxDistance) && cache.layerMask == layerMask &&
-        cache.hitTriggers == hitTriggers && StillHolds(cache, layerMask, hitTriggers)) {
-        cache.stamp = changeCount;
-        if (!cache.found) return false;
-        hit.proxy = cache.found;
-        hit.distance = cache.distance;
-        hit.normal = cache.normal;
-        return true;
+    if (Matches(cache, origin, dir, maxDistance, layerMask, hitTriggers) && StillHolds(cache, layerMask, hitTriggers))
+        return Kept(cache, hit);
+    return Recast(origin, dir, maxDistance, layerMask, hitTriggers, hit, cache);
+}
+
+void QueryTree::Raycast(std::span<CachedRay> rays, float maxDistance, uint32_t layerMask, bool hitTriggers) const {
+    constexpr size_t kChunk = kRaysTogether;
+    for (size_t first = 0; first < rays.size(); first += kChunk) {
+        const std::span<CachedRay> chunk = rays.subspan(first, std::min(kChunk, rays.size() - first));
+        if (!tree_.m_root) {
+            for (CachedRay& r : chunk) {
+                r.cache->kept = false;
+                r.met = false;
+            }
+            continue;
+        }
+        bool held[kChunk];
+        for (size_t i = 0; i < chunk.size(); ++i)
+            held[i] = Matches(*chunk[i].cache, chunk[i].origin, chunk[i].dir, maxDistance, layerMask, hitTriggers);
+        Unchanged(chunk, held);
+        // Nothing below changes what another ray's proof reads: a cast writes its own cache only.
+        for (size_t i = 0; i < chunk.size(); ++i) {
+            CachedRay& r = chunk[i];
+            r.met = held[i] && FiltersHold(*r.cache, layerMask, hitTriggers)
+                        ? Kept(*r.cache, r.hit)
+                        : Recast(r.origin, r.dir, maxDistance, layerMask, hitTriggers, r.hit, *r.cache);
+        }
     }
+}
+
+bool QueryTree::Matches(const RayCache& cache, Vector3 origin, Vector3 dir, float maxDistance, uint32_t layerMask,
+                        bool hitTriggers) const {
+    return cache.kept && cache.tree == serial_ && SameBits(cache.origin, origin) && SameBits(cache.direction, dir) &&
+           SameBits(cache.maxDistance, maxDistance) && cache.layerMask == layerMask &&
+           cache.hitTriggers == hitTriggers;
+}
+
+bool QueryTree::Kept(RayCache& cache, RayHit& hit) const {
+    cache.stamp = changeCount_;
+    if (!cache.found) return false;
+    hit.proxy = cache.found;
+    hit.distance = cache.distance;
+    hit.normal = cache.normal;
+    return true;
+}
+
+bool QueryTree::Recast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t layerMask, bool hitTriggers,
+                       RayHit& hit, RayCache& cache) const {
     // The collider met last time, while none has left the tree since (so it is still there to
     // read), is likely met again: trying it first lets the walk prune from the start.
     const ColliderProxy* seed = cache.tree == serial_ && cache.removals == removals_ ? cache.found : nullptr;
     cache.tree = serial_;
     cache.removals = removals_;
-    cache.stamp = changeCount;
+    cache.stamp = changeCount_;
     cache.origin = origin;
     cache.direction = dir;
     cache.maxDistance = maxDistance;
@@ -230,20 +267,72 @@ bool QueryTree::Raycast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t
 // its old box, which the ray entered; a collider outside those lies where the walk prunes it,
 // and its filters are never read.
 bool QueryTree::StillHolds(const RayCache& cache, uint32_t layerMask, bool hitTriggers) const {
+    return Unchanged(cache) && FiltersHold(cache, layerMask, hitTriggers);
+}
+
+namespace {
+// A change apart from a ray's reach on some axis: the entry test fails on it too.
+[[gnu::always_inline]] inline bool Apart(const btDbvtVolume& v, __m128 reachMin, __m128 reachMax) {
+    const __m128 apart = _mm_or_ps(_mm_cmplt_ps(_mm_loadu_ps(v.Maxs().m_floats), reachMin),
+                                   _mm_cmpgt_ps(_mm_loadu_ps(v.Mins().m_floats), reachMax));
+    return _mm_movemask_ps(apart) & 7;
+}
+__m128 Load(Vector3 v) { return _mm_setr_ps(v.x, v.y, v.z, 0); }
+}  // namespace
+
+bool QueryTree::Unchanged(const RayCache& cache) const {
     if (changeCount_ - cache.stamp > kChangesKept) return false;
     const float limit = cache.found ? cache.distance : cache.maxDistance;
     const SlabRay ray(cache.origin, cache.inverse);
-    const __m128 reachMin = _mm_setr_ps(cache.reachMin.x, cache.reachMin.y, cache.reachMin.z, 0);
-    const __m128 reachMax = _mm_setr_ps(cache.reachMax.x, cache.reachMax.y, cache.reachMax.z, 0);
+    const __m128 reachMin = Load(cache.reachMin), reachMax = Load(cache.reachMax);
     for (uint64_t i = cache.stamp; i < changeCount_; ++i) {
         const btDbvtVolume& v = changes_[i % kChangesKept];
-        // Most changes lie off the ray: apart from its reach on some axis, the entry test fails too.
-        const __m128 apart = _mm_or_ps(_mm_cmplt_ps(_mm_loadu_ps(v.Maxs().m_floats), reachMin),
-                                       _mm_cmpgt_ps(_mm_loadu_ps(v.Mins().m_floats), reachMax));
-        if (_mm_movemask_ps(apart) & 7) continue;
+        if (Apart(v, reachMin, reachMax)) continue;
         float enter;
         if (Slab(v, ray, limit, enter)) return false;
     }
+    return true;
+}
+
+void QueryTree::Unchanged(std::span<CachedRay> rays, bool* held) const {
+    size_t lead = 0;
+    while (lead < rays.size() && !held[lead]) ++lead;
+    if (lead == rays.size()) return;
+    const uint64_t stamp = rays[lead].cache->stamp;
+    // The rays proven at the lead's stamp look at the changes together, first against a box
+    // around all their reaches: a change apart from it is apart from each. The others alone.
+    bool shared[kRaysTogether] = {};
+    __m128 unionMin = Load(rays[lead].cache->reachMin), unionMax = Load(rays[lead].cache->reachMax);
+    for (size_t i = lead; i < rays.size(); ++i) {
+        if (!held[i]) continue;
+        const RayCache& c = *rays[i].cache;
+        if (c.stamp != stamp) {
+            held[i] = Unchanged(c);
+            continue;
+        }
+        shared[i] = true;
+        unionMin = _mm_min_ps(unionMin, Load(c.reachMin));
+        unionMax = _mm_max_ps(unionMax, Load(c.reachMax));
+    }
+    if (changeCount_ - stamp > kChangesKept) {
+        for (size_t i = lead; i < rays.size(); ++i)
+            if (shared[i]) held[i] = false;
+        return;
+    }
+    for (uint64_t n = stamp; n < changeCount_; ++n) {
+        const btDbvtVolume& v = changes_[n % kChangesKept];
+        if (Apart(v, unionMin, unionMax)) continue;
+        for (size_t i = lead; i < rays.size(); ++i) {
+            if (!shared[i] || !held[i]) continue;
+            const RayCache& c = *rays[i].cache;
+            if (Apart(v, Load(c.reachMin), Load(c.reachMax))) continue;
+            float enter;
+            if (Slab(v, SlabRay(c.origin, c.inverse), c.found ? c.distance : c.maxDistance, enter)) held[i] = false;
+        }
+    }
+}
+
+bool QueryTree::FiltersHold(const RayCache& cache, uint32_t layerMask, bool hitTriggers) const {
     for (int k = 0; k < cache.candidates; ++k) {
         const RayCache::Candidate& c = cache.candidate[k];
         if (Eligible(*c.proxy, layerMask, hitTriggers) != c.eligible) return false;

@@ -4,6 +4,7 @@
 // trigger contacts and rays walk.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
@@ -49,6 +50,19 @@ public:
     bool Raycast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t layerMask, bool hitTriggers, RayHit& hit,
                  RayCache& cache) const;
 
+    // Several rays cast again and again (a tank's sensors), each with its own cache: every answer
+    // is the one its own cached Raycast gives, but kept answers proven at the same change share
+    // one look at the changes since.
+    struct CachedRay {
+        Vector3 origin, dir;
+        RayCache* cache;
+        RayHit hit;
+        bool met;
+    };
+    // Rays cast together at most; more are taken in turns of this many.
+    static constexpr size_t kRaysTogether = 8;
+    void Raycast(std::span<CachedRay> rays, float maxDistance, uint32_t layerMask, bool hitTriggers) const;
+
     bool empty() const { return tree_.m_root == nullptr; }
 
 private:
@@ -59,6 +73,18 @@ private:
     bool Cast(Vector3 origin, Vector3 dir, Vector3 inv, float maxDistance, uint32_t layerMask, bool hitTriggers,
               RayHit& hit, RayCache* cache, const ColliderProxy* seed = nullptr) const;
     bool StillHolds(const RayCache& cache, uint32_t layerMask, bool hitTriggers) const;
+    // The two halves of StillHolds: no change since the cache's stamp comes near the ray, and the
+    // colliders it met pass the filters as they did.
+    bool Unchanged(const RayCache& cache) const;
+    bool FiltersHold(const RayCache& cache, uint32_t layerMask, bool hitTriggers) const;
+    // Clears `held[i]` of each ray whose Unchanged fails, looking at each change once for the rays
+    // that share the first held ray's stamp.
+    void Unchanged(std::span<CachedRay> rays, bool* held) const;
+    bool Matches(const RayCache& cache, Vector3 origin, Vector3 dir, float maxDistance, uint32_t layerMask,
+                 bool hitTriggers) const;
+    bool Kept(RayCache& cache, RayHit& hit) const;
+    bool Recast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t layerMask, bool hitTriggers, RayHit& hit,
+                RayCache& cache) const;
     void Note(const btDbvtVolume& where);
 
     btDbvt tree_;

@@ -134,7 +134,8 @@ TEST_F(RayCacheTest, AMissIsKeptUntilSomethingComesIntoTheRay) {
 
 // A yard in motion: boxes move, turn, switch off, go inactive, change layer and trigger flag,
 // come and go, while sensor-like rays (some standing, some moving) are cast every frame; each
-// kept answer must be the plain one.
+// kept answer must be the plain one. The same rays are also cast together, six at a time and all
+// at once, with some of their caches proven at other changes in between.
 TEST_F(RayCacheTest, KeptAnswersMatchPlainCastsInABusyYard) {
     std::mt19937 rng(7);
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
@@ -145,11 +146,13 @@ TEST_F(RayCacheTest, KeptAnswersMatchPlainCastsInABusyYard) {
         Vector3 origin, direction;
         bool moves;
         RayCache cache;
+        RayCache sixCache;
+        RayCache allCache;
     };
     std::vector<Sensor> sensors;
     for (int i = 0; i < 24; ++i) {
         const Vector3 directions[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {0.6f, 0, 0.8f}};
-        sensors.push_back({{uniform(-20, 20), 0.2f, uniform(-20, 20)}, directions[i % 4], i % 3 == 0, {}});
+        sensors.push_back({{uniform(-20, 20), 0.2f, uniform(-20, 20)}, directions[i % 4], i % 3 == 0, {}, {}, {}});
     }
     for (int frame = 0; frame < 120; ++frame) {
         for (int k = 0; k < 4; ++k) {
@@ -175,6 +178,28 @@ TEST_F(RayCacheTest, KeptAnswersMatchPlainCastsInABusyYard) {
             const bool gotCached = world().Raycast(sensor.origin, sensor.direction, cached, sensor.cache);
             const bool gotPlain = world().Raycast(sensor.origin, sensor.direction, plain);
             ASSERT_TRUE(SameHit(gotCached, cached, gotPlain, plain)) << "frame " << frame;
+            if (frame % 4 == 1 && &sensor - sensors.data() < 8) {
+                RaycastHit alone;
+                world().Raycast(sensor.origin, sensor.direction, alone, sensor.sixCache);
+            }
+        }
+        std::vector<PhysicsWorld::SensorRay> six, all;
+        for (Sensor& sensor : sensors) {
+            six.push_back({sensor.origin, sensor.direction, &sensor.sixCache, false, 0, {}});
+            all.push_back({sensor.origin, sensor.direction, &sensor.allCache, false, 0, {}});
+        }
+        for (size_t first = 0; first < six.size(); first += 6)
+            world().Raycast(std::span(six).subspan(first, std::min<size_t>(6, six.size() - first)));
+        world().Raycast(std::span(all));
+        for (size_t i = 0; i < sensors.size(); ++i) {
+            RaycastHit plain;
+            const bool gotPlain = world().Raycast(sensors[i].origin, sensors[i].direction, plain);
+            for (const PhysicsWorld::SensorRay* r : {&six[i], &all[i]}) {
+                ASSERT_EQ(r->met, gotPlain) << "frame " << frame << " ray " << i;
+                if (!gotPlain) continue;
+                EXPECT_TRUE(SameBits(r->distance, plain.distance)) << "frame " << frame << " ray " << i;
+                EXPECT_EQ(r->object, plain.object) << "frame " << frame << " ray " << i;
+            }
         }
         ctx.StepFrames(1);
     }
