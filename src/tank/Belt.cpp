@@ -4,9 +4,22 @@
 #include <bit>
 #include <cstdint>
 
+#include "platform/math/Mathf.h"
 #include "platform/scene/GameObject.h"
 
 namespace yf {
+
+Belt::Belt(ObjectHandle segment, Vector3 fromPos, Quaternion fromRot, Vector3 toPos, Quaternion toRot)
+    : beltTransform(segment),
+      originalLocalPos(fromPos),
+      originalLocalRot(fromRot),
+      nextLocalPos(toPos),
+      nextLocalRot(toRot),
+      posStep_(toPos - fromPos) {
+    Quaternion b = toRot;
+    if (Quaternion::Dot(fromRot, b) < 0) b = {-b.x, -b.y, -b.z, -b.w};
+    rotStep_ = {b.x - fromRot.x, b.y - fromRot.y, b.z - fromRot.z, b.w - fromRot.w};
+}
 
 void Belt::Move(float speed, float deltaTime) {
     float v = value + deltaTime * speed;
@@ -20,9 +33,12 @@ void Belt::Move(float speed, float deltaTime) {
     value = v;
     GameObject* segment = beltTransform.Get();
     if (!segment) return;
+    // Quaternion::Lerp's arithmetic with the steps taken at construction: the same floats.
     const float t = std::clamp(v, 0.0f, 1.0f);
-    segment->transform().SetLocalPosition(originalLocalPos + (nextLocalPos - originalLocalPos) * t);
-    segment->transform().SetLocalRotation(Quaternion::Lerp(originalLocalRot, nextLocalRot, value));
+    const float u = Mathf::Clamp01(value);
+    const Quaternion& a = originalLocalRot;
+    const Quaternion r{a.x + rotStep_.x * u, a.y + rotStep_.y * u, a.z + rotStep_.z * u, a.w + rotStep_.w * u};
+    segment->transform().SetLocalPositionAndRotation(originalLocalPos + posStep_ * t, r.normalized());
     posed = true;
 }
 

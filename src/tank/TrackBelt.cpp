@@ -26,14 +26,8 @@ bool IsSegment(const std::string& name, std::string_view side) {
 }
 
 Belt MakeBelt(GameObject& segment, GameObject& next) {
-    Belt b;
-    b.beltTransform = segment.handle();
-    b.originalLocalPos = segment.transform().localPosition();
-    b.originalLocalRot = segment.transform().localRotation();
-    b.nextLocalPos = next.transform().localPosition();
-    b.nextLocalRot = next.transform().localRotation();
-    b.value = 0;
-    return b;
+    return Belt(segment.handle(), segment.transform().localPosition(), segment.transform().localRotation(),
+                next.transform().localPosition(), next.transform().localRotation());
 }
 }  // namespace
 

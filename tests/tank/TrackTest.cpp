@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <functional>
@@ -164,12 +166,7 @@ TEST(Belt, WrapsOnlyAboveOneAndOnlyOnceAStep) {
     const float dt = 0.5f;
     SceneTestContext ctx(dt);
     GameObject& segment = ctx.Make("Track_L_0");
-    Belt b;
-    b.beltTransform = segment.handle();
-    b.originalLocalPos = {0, 0, 0};
-    b.nextLocalPos = {0, 0, 2};
-    b.originalLocalRot = Quaternion::identity();
-    b.nextLocalRot = Quaternion::Euler(40, 0, 0);
+    Belt b(segment.handle(), {0, 0, 0}, Quaternion::identity(), {0, 0, 2}, Quaternion::Euler(40, 0, 0));
 
     b.value = 0.5f;
     b.Move(1, dt);  // + 0.5: exactly 1 rests on the next pose
@@ -209,6 +206,41 @@ TEST_F(TrackTest, AStillTankStillFinishesABeltThatAZeroStepWouldChange) {
         EXPECT_EQ(b.beltTransform.Get()->transform().localPosition(), expected);
         ctx.scene().Destroy(tank);
         ctx.StepFrames(1);
+    }
+}
+
+// The belt takes the differences between its poses once; the pose it gives must be the plain lerps'
+// to the bit, a next rotation on the far side (flipped) and signed zeros included.
+TEST(Belt, PosesAreThePlainLerpsToTheBit) {
+    SceneTestContext ctx(0.25f);
+    GameObject& segment = ctx.Make("Track_L_0");
+    const Quaternion tilted = Quaternion::Euler(10, 20, 30);
+    const struct {
+        const char* what;
+        Vector3 fromPos, toPos;
+        Quaternion fromRot, toRot;
+    } cases[] = {
+        {"near side", {1, -2, 0.5f}, {1.3f, -2, 0.75f}, tilted, Quaternion::Euler(25, 20, 30)},
+        {"far side", {0, 0, 0}, {0, 0.1f, 1}, tilted, {-tilted.x, -tilted.y, -tilted.z, -tilted.w}},
+        {"signed zeros", {-0.0f, 0, -0.0f}, {-0.0f, 1, 0}, {-0.0f, 0, -0.0f, 1}, Quaternion::Euler(0, 90, 0)},
+    };
+    const auto bits = [](Vector3 v) {
+        return std::array{std::bit_cast<uint32_t>(v.x), std::bit_cast<uint32_t>(v.y), std::bit_cast<uint32_t>(v.z)};
+    };
+    const auto qbits = [](Quaternion q) {
+        return std::array{std::bit_cast<uint32_t>(q.x), std::bit_cast<uint32_t>(q.y), std::bit_cast<uint32_t>(q.z),
+                          std::bit_cast<uint32_t>(q.w)};
+    };
+    for (const auto& c : cases) {
+        Belt b(segment.handle(), c.fromPos, c.fromRot, c.toPos, c.toRot);
+        for (float speed : {0.4f, 1.3f, 2.0f}) {
+            b.Move(speed, 0.25f);
+            const float t = std::clamp(b.value, 0.0f, 1.0f);
+            const Transform& tr = segment.transform();
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(b.value));
+            EXPECT_EQ(bits(tr.localPosition()), bits(c.fromPos + (c.toPos - c.fromPos) * t));
+            EXPECT_EQ(qbits(tr.localRotation()), qbits(Quaternion::Lerp(c.fromRot, c.toRot, b.value)));
+        }
     }
 }
 

@@ -48,6 +48,13 @@ public:
         MarkStale();
         NoteChange();
     }
+    // Both at once, marked stale and journalled once.
+    void SetLocalPositionAndRotation(Vector3 p, Quaternion q) {
+        local_.position = p;
+        local_.rotation = q;
+        MarkStale();
+        NoteChange();
+    }
     void SetLocalScale(Vector3 s) {
         local_.scale = s;
         MarkStale();
