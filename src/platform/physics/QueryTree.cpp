@@ -247,6 +247,9 @@ bool QueryTree::Recast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t 
     // The collider met last time, while none has left the tree since (so it is still there to
     // read), is likely met again: trying it first lets the walk prune from the start.
     const ColliderProxy* seed = cache.tree == serial_ && cache.removals == removals_ ? cache.found : nullptr;
+    // A sensor's direction mostly keeps its bits while its origin moves; the inverse is made from
+    // the direction's bits alone (once a cast has made it at all).
+    if (cache.tree == 0 || !SameBits(cache.direction, dir)) cache.inverse = Inverse(dir);
     cache.tree = serial_;
     cache.removals = removals_;
     cache.stamp = changeCount_;
@@ -255,7 +258,6 @@ bool QueryTree::Recast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t 
     cache.maxDistance = maxDistance;
     cache.layerMask = layerMask;
     cache.hitTriggers = hitTriggers;
-    cache.inverse = Inverse(dir);
     return Cast(origin, dir, cache.inverse, maxDistance, layerMask, hitTriggers, hit, &cache, seed);
 }
 
