@@ -76,13 +76,13 @@ private:
     // The two halves of StillHolds: no change since the cache's stamp comes near the ray, and the
     // colliders it met pass the filters as they did.
     bool Unchanged(const RayCache& cache) const;
-    bool FiltersHold(const RayCache& cache, uint32_t layerMask, bool hitTriggers) const;
+    inline bool FiltersHold(const RayCache& cache, uint32_t layerMask, bool hitTriggers) const;
     // Clears `held[i]` of each ray whose Unchanged fails, looking at each change once for the rays
     // that share the first held ray's stamp.
     void Unchanged(std::span<CachedRay> rays, bool* held) const;
-    bool Matches(const RayCache& cache, Vector3 origin, Vector3 dir, float maxDistance, uint32_t layerMask,
+    inline bool Matches(const RayCache& cache, Vector3 origin, Vector3 dir, float maxDistance, uint32_t layerMask,
                  bool hitTriggers) const;
-    bool Kept(RayCache& cache, RayHit& hit) const;
+    inline bool Kept(RayCache& cache, RayHit& hit) const;
     bool Recast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t layerMask, bool hitTriggers, RayHit& hit,
                 RayCache& cache) const;
     void Note(const btDbvtVolume& where);
