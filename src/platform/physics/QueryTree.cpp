@@ -280,19 +280,19 @@ namespace {
     return _mm_movemask_ps(apart) & 7;
 }
 __m128 Load(Vector3 v) { return _mm_setr_ps(v.x, v.y, v.z, 0); }
+
+// A change comes within a kept answer's distance by the walk's own entry test.
+[[gnu::always_inline]] inline bool Touches(const RayCache& c, const btDbvtVolume& v) {
+    if (Apart(v, Load(c.reachMin), Load(c.reachMax))) return false;
+    float enter;
+    return Slab(v, SlabRay(c.origin, c.inverse), c.found ? c.distance : c.maxDistance, enter);
+}
 }  // namespace
 
 bool QueryTree::Unchanged(const RayCache& cache) const {
     if (changeCount_ - cache.stamp > kChangesKept) return false;
-    const float limit = cache.found ? cache.distance : cache.maxDistance;
-    const SlabRay ray(cache.origin, cache.inverse);
-    const __m128 reachMin = Load(cache.reachMin), reachMax = Load(cache.reachMax);
-    for (uint64_t i = cache.stamp; i < changeCount_; ++i) {
-        const btDbvtVolume& v = changes_[i % kChangesKept];
-        if (Apart(v, reachMin, reachMax)) continue;
-        float enter;
-        if (Slab(v, ray, limit, enter)) return false;
-    }
+    for (uint64_t i = cache.stamp; i < changeCount_; ++i)
+        if (Touches(cache, changes_[i % kChangesKept])) return false;
     return true;
 }
 
@@ -324,13 +324,8 @@ void QueryTree::Unchanged(std::span<CachedRay> rays, bool* held) const {
     for (uint64_t n = stamp; n < changeCount_; ++n) {
         const btDbvtVolume& v = changes_[n % kChangesKept];
         if (Apart(v, unionMin, unionMax)) continue;
-        for (size_t i = lead; i < rays.size(); ++i) {
-            if (!shared[i] || !held[i]) continue;
-            const RayCache& c = *rays[i].cache;
-            if (Apart(v, Load(c.reachMin), Load(c.reachMax))) continue;
-            float enter;
-            if (Slab(v, SlabRay(c.origin, c.inverse), c.found ? c.distance : c.maxDistance, enter)) held[i] = false;
-        }
+        for (size_t i = lead; i < rays.size(); ++i)
+            if (shared[i] && held[i] && Touches(*rays[i].cache, v)) held[i] = false;
     }
 }
 
