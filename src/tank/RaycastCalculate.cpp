@@ -10,6 +10,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
+#include "tank/TankController.h"
 
 namespace yf {
 
@@ -89,6 +90,17 @@ void Measure(Side (&sides)[2]) {
     }
 }
 
+// What Measure does to the physics worlds, without the casts: each world one of its rays would be
+// cast in takes in the colliders made this frame, as a cast would (again is a no-op), so the
+// worlds go on exactly as if the sensor had measured.
+void PrepareWorlds(const Side (&sides)[2]) {
+    for (const Side& side : sides) {
+        const size_t n = std::min(side.count(), kRaysPerDirection);
+        for (size_t i = 0; i < n; ++i)
+            if (const GameObject* point = side.points[i].Get()) point->scene().physics().PrepareQuery();
+    }
+}
+
 // The smallest entry, misses included (the first of equals, so -0 before 0 keeps its place); an
 // empty list reads 0.
 float Closest(const std::vector<float>& distances) {
@@ -122,9 +134,27 @@ void RaycastCalculate::Reflect(Reflector& r) {
 void RaycastCalculate::Start() {
     forwardDistance.assign(kRaysPerDirection, 0.0f);
     backwardDistance.assign(kRaysPerDirection, 0.0f);
+    controller_ = gameObject().GetComponent<TankController>();
 }
 
-void RaycastCalculate::Update() { CalculateRaycast(); }
+void RaycastCalculate::Update() {
+    if (MayBeRead()) {
+        CalculateRaycast();
+        return;
+    }
+    Side sides[2] = {{forwardRaycastTransforms, forwardDistance, forwardTank, forwardCaches_},
+                     {backwardRaycastTransforms, backwardDistance, backwardTank, backwardCaches_}};
+    PrepareWorlds(sides);
+}
+
+// The game reads a sensor only when its tank is swiped (TankController::Move), which the
+// controller refuses once inRoad is set; only the controller's Start clears it, and the engine
+// starts a component once, so a started controller on the road never reads the sensor again. An
+// editor view may draw or list the values after any frame, so they are measured while one is there.
+bool RaycastCalculate::MayBeRead() const {
+    const TankController* controller = controller_.Get();
+    return !controller || !controller->started() || !controller->inRoad || scene().runState().editorView;
+}
 
 void RaycastCalculate::CalculateRaycast() {
     Side sides[2] = {{forwardRaycastTransforms, forwardDistance, forwardTank, forwardCaches_},

@@ -9,8 +9,11 @@
 
 namespace yf {
 
+class TankController;
+
 // The tank's distance sensor: three rays forward and three backward every frame, keeping the
-// nearest distance and the object met in each direction.
+// nearest distance and the object met in each direction. A sensor whose values nothing can read
+// any more (its tank has gone onto the road) stops measuring.
 class RaycastCalculate : public Component {
     YF_COMPONENT(RaycastCalculate)
 public:
@@ -24,6 +27,8 @@ public:
     void OnDrawGizmos(Gizmos& gizmos) override;
 
     void CalculateRaycast();
+    // Whether anything may still read what the sensor measures.
+    bool MayBeRead() const;
 
     std::vector<ObjectHandle> forwardRaycastTransforms;
     std::vector<ObjectHandle> backwardRaycastTransforms;
@@ -35,6 +40,8 @@ public:
     ObjectHandle backwardTank;
 
 private:
+    // The tank's controller, found when the sensor starts; none keeps the sensor measuring.
+    Ref<TankController> controller_;
     std::array<RayCache, kRaysPerDirection> forwardCaches_;
     std::array<RayCache, kRaysPerDirection> backwardCaches_;
 };

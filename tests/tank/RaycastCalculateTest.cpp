@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "SceneTestContext.h"
+#include "TankScene.h"
 #include "platform/render/Gizmos.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "tank/AccelerationCalculator.h"
 #include "tank/RaycastCalculate.h"
@@ -129,6 +131,62 @@ TEST_F(SensorTest, DrawsEachRayRedForTheMissMarkerAndGreenForAHit) {
         EXPECT_LT((lines[i].from - expected[i].from).magnitude(), 1e-4f) << i;
         EXPECT_LT((lines[i].to - expected[i].to).magnitude(), 1e-3f) << i;
         EXPECT_EQ(lines[i].color, expected[i].color) << i;
+    }
+}
+
+// Whether a tank's sensor follows a wall that moves: a tank on the road no longer measures (no
+// game code reads it), unless an editor view may show it or the tank was started again.
+struct ReadCase {
+    const char* what;
+    bool onRoad;
+    bool editorView;
+    bool restarted;
+    bool measures;
+};
+
+class SensorReaders : public TankScene, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(SensorReaders, MeasuresWhileAnythingMayReadIt) {
+    const ReadCase c = GetParam();
+    TankController& tank = Tank("T", {0, 0, -10});
+    GameObject& wall = Wall({0, 0.5f, 0}, {4, 1, 1});
+    Begin();
+    const RaycastCalculate& sensor = *tank.gameObject().GetComponent<RaycastCalculate>();
+    // From the front points at z = -8.4 to the wall's face at z = -0.5.
+    ASSERT_NEAR(sensor.closestForwardDistance, 7.9f, 1e-4f);
+    tank.inRoad = c.onRoad;
+    ctx.engine.runState().editorView = c.editorView;
+    if (c.restarted) tank.Start();
+    wall.transform().SetPosition({0, 0.5f, 5});
+    ctx.StepFrames(1);
+    EXPECT_NEAR(sensor.closestForwardDistance, c.measures ? 12.9f : 7.9f, 1e-4f) << c.what;
+    EXPECT_EQ(sensor.MayBeRead(), c.measures) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tanks, SensorReaders,
+                         ::testing::Values(ReadCase{"in the yard", false, false, false, true},
+                                           ReadCase{"on the road", true, false, false, false},
+                                           ReadCase{"on the road, an editor view attached", true, true, false, true},
+                                           ReadCase{"on the road, started again", true, false, true, true}));
+
+// A collider made in a frame is seen as it stood at the frame's first query after it was made;
+// a sensor that leaves its casts out still takes it in there, so a later query sees the same.
+using SensorWorld = TankScene;
+
+TEST_F(SensorWorld, ASensorThatDoesNotMeasureStillTakesInNewColliders) {
+    TankController& tank = Tank("T", {0, 0, -10});
+    Begin();
+    RaycastCalculate& sensor = *tank.gameObject().GetComponent<RaycastCalculate>();
+    for (bool onRoad : {false, true}) {
+        tank.inRoad = onRoad;
+        const float x = onRoad ? 40.0f : 20.0f;
+        GameObject& crate = Wall({x, 0.5f, 0}, {1, 1, 1});
+        sensor.Update();
+        crate.transform().SetPosition({x, 0.5f, 10});
+        RaycastHit hit;
+        ASSERT_TRUE(ctx.engine.physics().Raycast({x, 0.5f, -10}, Vector3::forward(), hit)) << onRoad;
+        EXPECT_NEAR(hit.distance, 9.5f, 1e-4f) << "on the road: " << onRoad;
+        ctx.StepFrames(1);
     }
 }
 

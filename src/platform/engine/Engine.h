@@ -80,7 +80,6 @@ public:
 
     // Calls OnDrawGizmos on every active component into the recorder (the editor view).
     void DrawGizmos();
-    bool editorView = false;
 
     Random& random() { return *random_; }
     RoutineScheduler& routines() { return *routines_; }

@@ -38,6 +38,10 @@ public:
     bool queriesHitTriggers = false;
     // Read by the physics world at each step.
     Vector3 gravity{0.0f, -9.81f, 0.0f};
+    // An editor view is attached to this run: it may draw or list any component's state after any
+    // frame. Work a component leaves out because nothing in the game reads its result is done
+    // while this is set.
+    bool editorView = false;
 
     template <class T>
     T& Get() {

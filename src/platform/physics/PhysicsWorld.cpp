@@ -112,6 +112,8 @@ void PhysicsWorld::Raycast(std::span<SensorRay> rays, float maxDistance, uint32_
     }
 }
 
+void PhysicsWorld::PrepareQuery() const { sync_->RefreshFresh(); }
+
 size_t PhysicsWorld::colliderCount() const { return sync_->colliderCount(); }
 size_t PhysicsWorld::bodyCount() const { return sync_->bodyCount(); }
 

@@ -87,6 +87,11 @@ public:
                  uint32_t layerMask = Physics::kDefaultRaycastLayers,
                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
 
+    // What every query does first: colliders made since the last step are taken in as they are
+    // now. A caller that leaves out a query because nothing would read its answer calls this in
+    // its place, so the world goes on exactly as if the query had been made.
+    void PrepareQuery() const;
+
     size_t colliderCount() const;
     size_t bodyCount() const;
 

@@ -32,6 +32,10 @@ bool IsMouse(const SDL_Event& e) {
 
 }  // namespace
 
+EditorView::EditorView(Engine& engine) : engine_(engine) { engine_.runState().editorView = true; }
+
+EditorView::~EditorView() { engine_.runState().editorView = false; }
+
 void EditorView::SetOpen(bool open) {
     open_ = open;
     turning_ = panning_ = false;

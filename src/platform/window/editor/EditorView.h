@@ -26,7 +26,12 @@ class Engine;
 // editor looks.
 class EditorView : public WindowLayer {
 public:
-    explicit EditorView(Engine& engine) : engine_(engine) {}
+    // The run knows of the view from the start, not only while it is open: opened on a paused
+    // game, it draws what the last frame left.
+    explicit EditorView(Engine& engine);
+    ~EditorView() override;
+    EditorView(const EditorView&) = delete;
+    EditorView& operator=(const EditorView&) = delete;
 
     bool isOpen() const { return open_; }
     void SetOpen(bool open);

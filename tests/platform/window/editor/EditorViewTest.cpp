@@ -56,6 +56,16 @@ protected:
     const Vector2 screen{540, 960};
 };
 
+// From the start, open or not, so the first frame it shows was measured for it.
+TEST(EditorViewRun, TheRunKnowsOfTheViewForTheViewsLife) {
+    SceneTestContext ctx;
+    {
+        EditorView editor(ctx.engine);
+        EXPECT_TRUE(ctx.engine.runState().editorView);
+    }
+    EXPECT_FALSE(ctx.engine.runState().editorView);
+}
+
 TEST_F(EditorViewTest, ClosedItTakesNothingAndF1SwitchesIt) {
     SDL_Event down = Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
     EXPECT_FALSE(editor.OnEvent(down, screen));
