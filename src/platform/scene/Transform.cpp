@@ -13,6 +13,8 @@ void Transform::MarkStale() {
     if (stale_) return;
     stale_ = true;
     ++poseVersion_;
+    if (!freshBelow_) return;
+    freshBelow_ = false;
     for (GameObject* c : children_) c->transform_.MarkStale();
 }
 
@@ -28,6 +30,7 @@ void Transform::Recompute() const {
         worldPosition_ = p.TransformPoint(local_.position);
         worldRotation_ = p.rotation() * local_.rotation;
         worldScale_ = Vector3::Scale(p.lossyScale(), local_.scale);
+        p.freshBelow_ = true;
     }
     stale_ = false;
 }

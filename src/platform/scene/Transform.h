@@ -105,7 +105,8 @@ private:
     friend class GameObject;
     friend class Scene;
 
-    // A stale object has only stale descendants, so marking stops at one that is stale already.
+    // A stale object has only stale descendants, so marking stops at one that is stale already,
+    // and at one none of whose children is fresh: the parts nobody reads are not visited again.
     void MarkStale();
     void Refresh() const {
         if (stale_) Recompute();
@@ -120,17 +121,21 @@ private:
     GameObject* owner_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
+    // Beside the children, which marking reads with them.
+    mutable bool stale_ = true;
+    // Set when a child's world values are made, cleared when marking has made every child stale:
+    // a fresh child always has a fresh parent with this set.
+    mutable bool freshBelow_ = false;
+    uint32_t poseVersion_ = 0;
     LocalPose local_;
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::one();
-    mutable bool stale_ = true;
     // The object's place in the scene's change journal, which is kept here, beside the local
     // pose that changes most, for the whole object (pose, active flag, name).
     static constexpr uint32_t kNotInJournal = UINT32_MAX;
     static constexpr uint32_t kLeftTheJournal = UINT32_MAX - 1;  // being removed: never joins again
     uint32_t journalIndex_ = kNotInJournal;
-    uint32_t poseVersion_ = 0;
 };
 
 }  // namespace yf

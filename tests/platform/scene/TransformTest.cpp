@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "SceneTestContext.h"
+
+namespace yf::test {
+namespace {
+
+// The world values by a walk up the chain from the local values, by the arithmetic the cache keeps.
+Quaternion WalkedRotation(const Transform& t) {
+    return t.parent() ? WalkedRotation(*t.parent()) * t.localRotation() : t.localRotation();
+}
+Vector3 WalkedScale(const Transform& t) {
+    return t.parent() ? Vector3::Scale(WalkedScale(*t.parent()), t.localScale()) : t.localScale();
+}
+Vector3 WalkedPosition(const Transform& t) {
+    const Transform* p = t.parent();
+    if (!p) return t.localPosition();
+    return WalkedPosition(*p) + WalkedRotation(*p) * Vector3::Scale(WalkedScale(*p), t.localPosition());
+}
+
+bool SameBits(Vector3 a, Vector3 b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
+// Marking skips the parts under an object none of whose children was read since it last went
+// stale. Reads and moves are interleaved over a tree with read and unread branches: every read
+// gives the walked pose, and an object's pose version moves whenever something on its chain moved
+// after its last read.
+TEST(Transform, MovesReachEveryReadPartThroughUnreadBranches) {
+    SceneTestContext ctx;
+    GameObject& root = ctx.Make("Root");
+    GameObject& body = ctx.Make("Body", &root);
+    GameObject& hull = ctx.Make("Hull", &body);
+    GameObject& sensors = ctx.Make("Sensors", &root);
+    GameObject& front = ctx.Make("Front", &sensors);
+    GameObject& back = ctx.Make("Back", &sensors);
+    GameObject& tip = ctx.Make("Tip", &front);
+    std::vector<GameObject*> all{&root, &body, &hull, &sensors, &front, &back, &tip};
+    for (size_t i = 1; i < all.size(); ++i) all[i]->transform().SetLocalPosition({0.5f * i, 0.25f, 1.0f + i});
+
+    struct Step {
+        GameObject* moved;  // or nullptr: only reads
+        std::vector<GameObject*> read;
+    };
+    const std::vector<Step> steps{
+        {nullptr, {&tip}},            // the chain to the tip is fresh, its siblings not
+        {&root, {&back}},             // the tip's chain goes stale; another branch is read
+        {&root, {&tip, &hull}},       // the tip went stale under a parent read since
+        {&sensors, {&back}},          // only the sensors' branch moves
+        {&root, {&tip}},              // the tip, unread at the last move, is still stale
+        {&front, {&hull, &tip}},      // a middle part moves under a fresh parent
+        {&root, {&hull, &back, &tip}},
+        {&body, {&tip, &hull}},
+    };
+    std::vector<uint32_t> versionAtRead(all.size());
+    std::vector<bool> readOnce(all.size(), false), movedSinceRead(all.size(), false);
+    float turn = 0;
+    for (const Step& step : steps) {
+        if (step.moved) {
+            turn += 30;
+            step.moved->transform().SetLocalPositionAndRotation(step.moved->transform().localPosition() +
+                                                                    Vector3{1, 0, 0.5f},
+                                                                Quaternion::Euler(0, turn, 0));
+            for (size_t i = 0; i < all.size(); ++i)
+                if (all[i]->transform().IsChildOf(step.moved->transform())) movedSinceRead[i] = true;
+        }
+        for (size_t i = 0; i < all.size(); ++i) {
+            const Transform& t = all[i]->transform();
+            if (!readOnce[i]) continue;
+            if (movedSinceRead[i]) {
+                EXPECT_NE(t.poseVersion(), versionAtRead[i]) << all[i]->name();
+            } else {
+                EXPECT_EQ(t.poseVersion(), versionAtRead[i]) << all[i]->name();
+            }
+        }
+        for (GameObject* o : step.read) {
+            size_t i = static_cast<size_t>(std::find(all.begin(), all.end(), o) - all.begin());
+            EXPECT_TRUE(SameBits(o->transform().position(), WalkedPosition(o->transform()))) << o->name();
+            versionAtRead[i] = o->transform().poseVersion();
+            readOnce[i] = true;
+            movedSinceRead[i] = false;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace yf::test
