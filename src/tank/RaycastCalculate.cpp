@@ -17,16 +17,33 @@ namespace yf {
 namespace {
 constexpr size_t kRaysPerDirection = RaycastCalculate::kRaysPerDirection;
 
+using PointRay = RaycastCalculate::PointRay;
+
 // One side's rays: one per sensor point, each keeping its last answer in its cache (same index),
-// which the physics world hands back only while it is what a new cast would give.
+// which the physics world hands back only while it is what a new cast would give, and its ray.
 struct Side {
     const std::vector<ObjectHandle>& points;
     std::vector<float>& distances;
     ObjectHandle& met;
     std::span<RayCache> caches;
+    std::span<PointRay> rays;
 
     size_t count() const { return std::min({points.size(), distances.size(), caches.size()}); }
 };
+
+// The ray from the point's position along its forward axis. The pose version moves whenever the
+// point, having been read, goes stale (it or an ancestor changed), so an unchanged version after
+// the reads below means the same world pose; the reads leave it fresh, so the next change moves it.
+const PointRay& RayOf(PointRay& kept, const GameObject& point) {
+    const Transform& t = point.transform();
+    if (kept.point != point.handle() || kept.poseVersion != t.poseVersion()) {
+        kept.origin = t.position();
+        kept.direction = t.forward();
+        kept.poseVersion = t.poseVersion();
+        kept.point = point.handle();
+    }
+    return kept;
+}
 
 // Casts the rays of both sides together into `distances` (same index); `met` takes the object
 // of every hit of its side in turn, so it ends on the hit with the highest index and keeps its
@@ -58,8 +75,9 @@ void Measure(Side (&sides)[2]) {
                 continue;
             }
             PhysicsWorld::SensorRay& r = rays[count];
-            r.origin = point->transform().position();
-            r.direction = point->transform().forward();
+            const PointRay& ray = RayOf(sides[s].rays[i], *point);
+            r.origin = ray.origin;
+            r.direction = ray.direction;
             r.cache = &sides[s].caches[i];
             place[k] = static_cast<int8_t>(count++);
         }
@@ -74,9 +92,9 @@ void Measure(Side (&sides)[2]) {
             if (place[k] == kNone) continue;
             if (place[k] == kAlone) {
                 const GameObject* point = points[k];
+                const PointRay& ray = RayOf(sides[s].rays[i], *point);
                 RaycastHit hit;
-                met = point->scene().physics().Raycast(point->transform().position(), point->transform().forward(),
-                                                       hit, sides[s].caches[i]);
+                met = point->scene().physics().Raycast(ray.origin, ray.direction, hit, sides[s].caches[i]);
                 distance = hit.distance;
                 if (met) sides[s].met = hit.object;
             } else {
@@ -142,8 +160,8 @@ void RaycastCalculate::Update() {
         CalculateRaycast();
         return;
     }
-    Side sides[2] = {{forwardRaycastTransforms, forwardDistance, forwardTank, forwardCaches_},
-                     {backwardRaycastTransforms, backwardDistance, backwardTank, backwardCaches_}};
+    Side sides[2] = {{forwardRaycastTransforms, forwardDistance, forwardTank, forwardCaches_, forwardRays_},
+                     {backwardRaycastTransforms, backwardDistance, backwardTank, backwardCaches_, backwardRays_}};
     PrepareWorlds(sides);
 }
 
@@ -157,8 +175,8 @@ bool RaycastCalculate::MayBeRead() const {
 }
 
 void RaycastCalculate::CalculateRaycast() {
-    Side sides[2] = {{forwardRaycastTransforms, forwardDistance, forwardTank, forwardCaches_},
-                     {backwardRaycastTransforms, backwardDistance, backwardTank, backwardCaches_}};
+    Side sides[2] = {{forwardRaycastTransforms, forwardDistance, forwardTank, forwardCaches_, forwardRays_},
+                     {backwardRaycastTransforms, backwardDistance, backwardTank, backwardCaches_, backwardRays_}};
     Measure(sides);
     closestForwardDistance = Closest(forwardDistance);
     closestBackwardDistance = Closest(backwardDistance);

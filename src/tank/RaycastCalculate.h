@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/math/Vector3.h"
 #include "platform/physics/RayCache.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
@@ -39,11 +40,21 @@ public:
     ObjectHandle forwardTank;
     ObjectHandle backwardTank;
 
+    // A sensor point's ray as last read from its pose, kept while the point's pose version stays:
+    // a point read and not gone stale since has the same world pose to the bit.
+    struct PointRay {
+        ObjectHandle point;
+        uint32_t poseVersion = 0;
+        Vector3 origin, direction;
+    };
+
 private:
     // The tank's controller, found when the sensor starts; none keeps the sensor measuring.
     Ref<TankController> controller_;
     std::array<RayCache, kRaysPerDirection> forwardCaches_;
     std::array<RayCache, kRaysPerDirection> backwardCaches_;
+    std::array<PointRay, kRaysPerDirection> forwardRays_;
+    std::array<PointRay, kRaysPerDirection> backwardRays_;
 };
 
 }  // namespace yf

@@ -108,6 +108,27 @@ TEST_F(SensorTest, AReferenceStaysWhenItsObjectLeavesEveryRay) {
     EXPECT_EQ(sensor->forwardTank, tank.handle());
 }
 
+// The rays start where the points are now: after the sensor's object moves or turns (the points'
+// parent), and after a point is swapped for another.
+TEST_F(SensorTest, RaysFollowTheirPoints) {
+    Obstacle("Ahead", 0, 6, 3);
+    ctx.StepFrames(1);
+    ASSERT_NEAR(sensor->closestForwardDistance, 6, 1e-4f);
+    GameObject& body = sensor->gameObject();
+    body.transform().SetPosition({0, 0, 2});
+    ctx.StepFrames(1);
+    EXPECT_NEAR(sensor->closestForwardDistance, 4, 1e-4f) << "moved";
+    body.transform().SetRotation(Quaternion::Euler(0, 180, 0));
+    ctx.StepFrames(1);
+    EXPECT_NEAR(sensor->closestBackwardDistance, 4, 1e-4f) << "turned: the backward rays face the box";
+    EXPECT_FLOAT_EQ(sensor->closestForwardDistance, 100);
+    GameObject& aside = ctx.Make("Aside");
+    aside.transform().SetPosition({0, 0, 5});
+    sensor->forwardRaycastTransforms[1] = aside.handle();
+    ctx.StepFrames(1);
+    EXPECT_NEAR(sensor->forwardDistance[1], 1, 1e-4f) << "another point";
+}
+
 TEST_F(SensorTest, DrawsEachRayRedForTheMissMarkerAndGreenForAHit) {
     Obstacle("AtHundred", -1, 100);
     Obstacle("Near", 1, 4);
