@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <utility>
 
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -14,93 +13,102 @@ namespace yf::app {
 namespace {
 
 constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15ull;
-constexpr size_t kLanes = 4;
-// The time and the object count come first, then each object's words.
-constexpr size_t kHeadWords = 2;
-constexpr size_t kObjectWords = 7;
+constexpr uint64_t kTermSeed = 0x243f6a8885a308d3ull;
 
+// For a fixed word a bijection of the chain, for a fixed chain one of the word: the xor, the odd
+// multiply and the xor-shift each undo.
 uint64_t Mix(uint64_t h, uint64_t word) {
     h = (h ^ word) * kMultiplier;
     return h ^ (h >> 29);
 }
 
-}  // namespace
+// SplitMix64's finaliser, a bijection that spreads every input bit over the whole value.
+uint64_t Avalanche(uint64_t h) {
+    h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ull;
+    h = (h ^ (h >> 27)) * 0x94d049bb133111ebull;
+    return h ^ (h >> 31);
+}
 
-void StateHash::Write(uint32_t position, const GameObject& o) {
+uint64_t Term(uint32_t position, const GameObject& o) {
     // The ten floats' exact bits, two to a word, the first of each pair in the low half: on a
     // little-endian machine that is the block of local values as it lies in memory.
     static_assert(std::endian::native == std::endian::little);
     static_assert(sizeof(Transform::LocalPose) == 5 * sizeof(uint64_t));
-    uint64_t* w = words_.data() + kHeadWords + kObjectWords * position;
-    w[0] = o.nameHash();
-    w[1] = o.activeSelf();
-    std::memcpy(w + 2, &o.transform().localPose(), sizeof(Transform::LocalPose));
+    const auto* pose = reinterpret_cast<const unsigned char*>(&o.transform().localPose());
+    const auto word = [pose](size_t i) {
+        uint64_t w;
+        std::memcpy(&w, pose + i * sizeof w, sizeof w);
+        return w;
+    };
+    // The place is below 2^32, so it and the active flag share one word without overlap.
+    uint64_t h = Mix(kTermSeed, position | static_cast<uint64_t>(o.activeSelf()) << 32);
+    h = Mix(h, o.nameHash());
+    // Spelled out: -O2 keeps a loop's counter.
+    h = Mix(Mix(Mix(Mix(Mix(h, word(0)), word(1)), word(2)), word(3)), word(4));
+    // Without it a change in a word's top bits would move only the term's top bits, and two
+    // objects' sign flips could cancel in the sum.
+    return Avalanche(h);
+}
+
+// The length of the common start of two orders. Most of a scene's order stays when it changes,
+// so whole blocks are compared first, many keys an instruction.
+size_t CommonStart(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b) {
+    constexpr size_t kBlock = 32;
+    const size_t n = std::min(a.size(), b.size());
+    size_t i = 0;
+    while (i + kBlock <= n && std::memcmp(a.data() + i, b.data() + i, kBlock * sizeof(uint64_t)) == 0) i += kBlock;
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+}  // namespace
+
+void StateHash::Rewrite(uint32_t position, const GameObject& o) {
+    const uint64_t term = Term(position, o);
+    sum_ += term - terms_[position];
+    terms_[position] = term;
 }
 
 void StateHash::Relayout(const Scene& scene, bool reuse) {
     const std::vector<GameObject*>& objects = scene.ObjectsInOrder();
     const std::vector<uint64_t>& keys = scene.OrderKeys();
     // The objects before the first that differs (by slot and serial, so a new object in a reused
-    // slot differs) keep their places and their words.
+    // slot differs) keep their places and their terms. Every other object is read again: one
+    // outside the journal holds what its kept term was made from, one in it is rewritten after.
     size_t same = 0;
-    if (reuse)
-        same = static_cast<size_t>(
-            std::mismatch(keys.begin(), keys.end(), keys_.begin(), keys_.end()).first - keys.begin());
-    const size_t keptEnd = kHeadWords + kObjectWords * same;
-    tail_.assign(words_.begin() + static_cast<std::ptrdiff_t>(std::min(keptEnd, words_.size())), words_.end());
-    words_.resize(kHeadWords + kObjectWords * objects.size());
-    words_[1] = objects.size();
+    if (reuse) {
+        same = CommonStart(keys, keys_);
+        for (size_t i = same; i < terms_.size(); ++i) sum_ -= terms_[i];
+    } else {
+        sum_ = 0;
+    }
+    terms_.resize(objects.size());
     if (places_.size() < scene.slotCount()) places_.resize(scene.slotCount());
     for (uint32_t i = static_cast<uint32_t>(same); i < objects.size(); ++i) {
-        const uint32_t slot = static_cast<uint32_t>(keys[i]), serial = static_cast<uint32_t>(keys[i] >> 32);
-        Place& place = places_[slot];
-        // Serials are unique in the process, so a place left from an object that went (in this
-        // scene or another) never passes for a live one; a kept object of the tail was laid out
-        // at or after `same`.
-        if (reuse && place.serial == serial && place.position >= same) {
-            const uint64_t* from = tail_.data() + kObjectWords * (place.position - same);
-            std::memcpy(words_.data() + kHeadWords + kObjectWords * i, from, kObjectWords * sizeof(uint64_t));
-        } else {
-            Write(i, *objects[i]);
-        }
-        place = {i, serial};
+        terms_[i] = Term(i, *objects[i]);
+        sum_ += terms_[i];
+        places_[static_cast<uint32_t>(keys[i])] = i;
     }
-    keys_.assign(keys.begin(), keys.end());
+    keys_.resize(keys.size());
+    std::copy(keys.begin() + static_cast<std::ptrdiff_t>(same), keys.end(), keys_.begin() + static_cast<std::ptrdiff_t>(same));
     orderVersion_ = scene.orderVersion();
 }
 
 uint64_t StateHash::Frame(uint64_t previous, double time, Scene& scene) {
-    // The journal lists every object whose words may differ from the kept ones as long as it is
+    // The journal lists every object whose term may differ from the kept one as long as it is
     // this hash that cleared it last, in this scene; otherwise start over from the objects.
     const bool kept = scene.serial() == sceneSerial_ && scene.changesCleared() == changesCleared_;
     if (!kept || scene.orderVersion() != orderVersion_) Relayout(scene, kept);
     if (kept)
-        for (const GameObject* o : scene.changedObjects()) Write(places_[o->handle().index].position, *o);
+        for (const GameObject* o : scene.changedObjects()) Rewrite(places_[o->handle().index], *o);
     sceneSerial_ = scene.serial();
     scene.ClearChanged();
     changesCleared_ = scene.changesCleared();
-    uint64_t* const words = words_.data();
-    words[0] = std::bit_cast<uint64_t>(time);
 
-    // Four lanes, each a chain of its own, so the multiplies overlap; their seeds differ so that
-    // words do not cancel across lanes. Four named scalars rather than an array: the compiler
-    // would otherwise vectorise the chains into SSE2 code that emulates the 64-bit multiply with
-    // three 32-bit ones, which is slower than the scalar multiply.
-    uint64_t l0 = previous, l1 = previous ^ 0x243f6a8885a308d3ull, l2 = previous ^ 0x13198a2e03707344ull,
-             l3 = previous ^ 0xa4093822299f31d0ull;
-    const uint64_t* w = words;
-    const size_t n = words_.size();
-    size_t i = 0;
-    for (; i + kLanes <= n; i += kLanes) {
-        l0 = Mix(l0, w[i]);
-        l1 = Mix(l1, w[i + 1]);
-        l2 = Mix(l2, w[i + 2]);
-        l3 = Mix(l3, w[i + 3]);
-    }
-    for (; i < n; ++i) l0 = Mix(l0, w[i]);
-    uint64_t h = Mix(previous, n);
-    for (uint64_t l : {l0, l1, l2, l3}) h = Mix(h, l);
-    return h;
+    uint64_t h = Mix(previous, std::bit_cast<uint64_t>(time));
+    h = Mix(h, terms_.size());
+    h = Mix(h, sum_);
+    return Avalanche(h);
 }
 
 }  // namespace yf::app

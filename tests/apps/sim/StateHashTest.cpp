@@ -68,6 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
                    ctx.scene().Destroy(a1);
                    ctx.scene().FlushDestroyed();
                }},
+        // B moves up a place and changes in the same frame: its term is made for its new place.
+        Change{"PoseThenEarlierObjectDestroyed",
+               [](auto& ctx, auto& a, auto&, auto& b) {
+                   b.transform().SetLocalPosition({0, 3, 0});
+                   ctx.scene().Destroy(a);
+                   ctx.scene().FlushDestroyed();
+               }},
         Change{"SlotReusedAfterDestroy",
                [](auto& ctx, auto&, auto&, auto& b) {
                    ctx.scene().Destroy(b);
@@ -75,6 +82,20 @@ INSTANTIATE_TEST_SUITE_P(
                    ctx.Make("B2", nullptr).transform().SetLocalPosition({4, 4, 4});
                }}),
     [](const auto& info) { return info.param.name; });
+
+// Each object's term depends on its place in the order: two objects of the same name that swap
+// their poses hold the same values between them, but not in the same places.
+TEST(StateHash, TellsApartValuesSwappedBetweenObjects) {
+    SceneTestContext ctx;
+    GameObject& x = ctx.Make("X");
+    GameObject& y = ctx.Make("X");
+    x.transform().SetLocalPosition({1, 0, 0});
+    app::StateHash kept;
+    const uint64_t before = kept.Frame(0, 0.0, ctx.scene());
+    x.transform().SetLocalPosition({0, 0, 0});
+    y.transform().SetLocalPosition({1, 0, 0});
+    EXPECT_NE(kept.Frame(0, 0.0, ctx.scene()), before);
+}
 
 // A second reader that clears the journal between two frames must not leave the first one with
 // words it never heard had changed.
