@@ -188,6 +188,7 @@ void ProxySync::Refresh(ColliderProxy& p) {
     }
     // Equal but not the same bits (a zero's sign): the leaf stays, but rays test the new bits.
     bool rebits = false;
+    Vector3 travel;
     if (p.live) {
         bool reshaped = !p.shape || !g.SameShape(p.geom);
         moved = reshaped || !g.SamePose(p.geom) || !p.leaf;
@@ -196,7 +197,11 @@ void ProxySync::Refresh(ColliderProxy& p) {
         p.geomMade = true;
         p.geomPoseVersion = poseVersion;
         p.geomSettings = settings;
-        if (moved) p.bounds = BoundsOf(g);
+        if (moved) {
+            const Aabb bounds = BoundsOf(g);
+            travel = bounds.min - p.bounds.min;
+            p.bounds = bounds;
+        }
         if (reshaped) {
             // A compound must never hold a shape that has gone.
             if (oldRole == Role::Part && oldBody) {
@@ -208,7 +213,7 @@ void ProxySync::Refresh(ColliderProxy& p) {
         }
     }
     if (moved || rebits) ++p.geomVersion;
-    tree_->Update(p, moved);
+    tree_->Update(p, moved, travel);
     if (rebits) tree_->Reshaped(p);
 
     Role role = Role::None;

@@ -19,6 +19,8 @@ namespace {
 
 // Leaves are fattened so that slowly moving colliders do not reinsert every frame.
 constexpr float kLeafMargin = 0.05f;
+// How many steps of its last travel a moving collider's leaf reaches ahead.
+constexpr float kLeadSteps = 12;
 // A rebuild's largest group of leaves joined bottom-up (see Optimize).
 constexpr int kJoinedBottomUp = 16;
 
@@ -122,7 +124,7 @@ void Reach(RayCache& cache) {
 
 QueryTree::QueryTree() : serial_(++gTreeSerials) {}
 
-void QueryTree::Update(ColliderProxy& p, bool moved) {
+void QueryTree::Update(ColliderProxy& p, bool moved, Vector3 travel) {
     if (!p.live) {
         Remove(p);
         return;
@@ -135,7 +137,16 @@ void QueryTree::Update(ColliderProxy& p, bool moved) {
         Note(p.leaf->volume);
     } else if (moved) {
         const btDbvtVolume before = p.leaf->volume;
-        tree_.update(p.leaf, v, kLeafMargin);
+        // A leaf that must move is stretched ahead along the collider's last travel, so that a
+        // collider moving on at that pace stays inside it for some steps instead of leaving it at
+        // nearly every step (each time a walk from the root to put it back). One that jumped clear
+        // of its leaf gets a plain one, so a teleport does not stretch it far. Leaves only bound
+        // what the walks then test exactly, so their size moves costs, never an answer.
+        if (Overlaps(before, v)) {
+            tree_.update(p.leaf, v, ToBt(travel) * kLeadSteps, kLeafMargin);
+        } else {
+            tree_.update(p.leaf, v, kLeafMargin);
+        }
         btDbvtVolume both;
         Merge(before, p.leaf->volume, both);
         Note(both);

@@ -23,9 +23,9 @@ public:
     QueryTree(const QueryTree&) = delete;
     QueryTree& operator=(const QueryTree&) = delete;
 
-    // Puts a live collider's bounds in the tree (or moves its leaf when `moved`); takes a collider
-    // that is no longer live out.
-    void Update(ColliderProxy& p, bool moved);
+    // Puts a live collider's bounds in the tree (or moves its leaf when `moved`, `travel` being how
+    // far its bounds went since the last move); takes a collider that is no longer live out.
+    void Update(ColliderProxy& p, bool moved, Vector3 travel = Vector3::zero());
     void Remove(ColliderProxy& p);
     // A collider in the tree whose geometry changed while its leaf stayed: rays cast before may
     // now meet it differently.

@@ -52,11 +52,13 @@ struct Parts {
         colliders.push_back(std::move(p));
         return *colliders.back();
     }
+    // As the sync does: the tree hears how far the bounds went.
     void Move(ColliderProxy& p, Vector3 centre) {
         p.geom.center = centre;
         ++p.geomVersion;
+        const Vector3 before = p.bounds.min;
         p.bounds = BoundsOf(p.geom);
-        tree.Update(p, true);
+        tree.Update(p, true, p.bounds.min - before);
     }
     ~Parts() {
         for (auto& c : colliders) tree.Remove(*c);
@@ -138,6 +140,34 @@ TEST(QueryTree, ABoxQueryFindsTheLeavesItMeetsAndNotRemovedOnes) {
     EXPECT_EQ(found.size(), 2u);
     parts.tree.Remove(b);
     EXPECT_EQ(parts.tree.Query({{-2, -2, -2}, {12, 2, 2}}), (std::vector<ColliderProxy*>{&a}));
+}
+
+// A leaf reaches ahead of a collider moving steadily; what lies in that reach but off the
+// collider is no hit, and a jump clear of the leaf does not stretch it along the jump.
+TEST(QueryTree, AMovingCollidersLeafReachesAheadWithoutChangingAnswers) {
+    SceneTestContext ctx;
+    Parts parts;
+    ColliderProxy& p = parts.Sphere(ctx.Make("Tank"), {0, 0, 0}, 0.5f, false, false);
+    const Vector3 down{0, -1, 0};
+    QueryTree::RayHit hit;
+    for (int i = 1; i <= 20; ++i) {
+        const float x = 0.1f * i;
+        parts.Move(p, {x, 0, 0});
+        EXPECT_EQ(parts.tree.Query(p.bounds), (std::vector<ColliderProxy*>{&p})) << i;
+        ASSERT_TRUE(parts.tree.Raycast({x, 5, 0}, down, 100, Physics::kDefaultRaycastLayers, false, hit)) << i;
+        EXPECT_EQ(hit.proxy, &p);
+        EXPECT_FLOAT_EQ(hit.distance, 4.5f);
+        // Just ahead of the sphere: inside its leaf once the leaf reaches ahead, yet no hit.
+        if (p.leaf->volume.Maxs().x() > x + 0.7f) {
+            EXPECT_FALSE(parts.tree.Raycast({x + 0.7f, 5, 0}, down, 100, Physics::kDefaultRaycastLayers, false, hit));
+            EXPECT_TRUE(parts.tree.Query({{x + 0.7f, -0.1f, -0.1f}, {x + 0.8f, 0.1f, 0.1f}}).size() == 1u)
+                << "the leaf reaches ahead, so a box query meets it there";
+        }
+    }
+    EXPECT_GT(p.leaf->volume.Maxs().x(), 2.0f + 0.7f) << "a steady mover's leaf reaches ahead";
+    parts.Move(p, {50, 0, 0});
+    EXPECT_EQ(parts.tree.Query(p.bounds), (std::vector<ColliderProxy*>{&p}));
+    EXPECT_TRUE(parts.tree.Query({{51, -0.1f, -0.1f}, {600, 0.1f, 0.1f}}).empty()) << "a jump is not led";
 }
 
 TEST(ContactTracker, ReportsABeginOncePerOverlapAndAgainAfterSeparating) {
