@@ -55,6 +55,9 @@ struct ColliderSettings {
 
     // Bit for bit, so that a changed sign of zero or a NaN counts as a change too.
     bool Same(const ColliderSettings& o) const;
+    // The same against the settings `c` has now, read in place: only its shape's own fields,
+    // the others being the defaults in both.
+    bool Same(const Collider& c) const;
 };
 
 struct ColliderProxy {

@@ -67,6 +67,21 @@ bool ColliderSettings::Same(const ColliderSettings& o) const {
            SameBits(height, o.height) && direction == o.direction;
 }
 
+bool ColliderSettings::Same(const Collider& c) const {
+    if (!SameBits(center, c.center)) return false;
+    switch (c.shape()) {
+        case Collider::Shape::Box:
+            return SameBits(size, static_cast<const BoxCollider&>(c).size);
+        case Collider::Shape::Sphere:
+            return SameBits(radius, static_cast<const SphereCollider&>(c).radius);
+        case Collider::Shape::Capsule: {
+            const auto& cap = static_cast<const CapsuleCollider&>(c);
+            return SameBits(radius, cap.radius) && SameBits(height, cap.height) && direction == cap.direction;
+        }
+    }
+    return false;
+}
+
 ProxySync::ProxySync(PhysicsWorld& world, QueryTree& tree, DynamicsBridge& bridge)
     : world_(&world), tree_(&tree), bridge_(&bridge) {}
 
@@ -130,7 +145,7 @@ bool ProxySync::RefreshStanding(ColliderProxy& p) {
     const uint32_t poseVersion = p.object->transform().poseVersion();
     if (!p.live || !p.leaf || !p.shape || !p.geomMade || !p.bodyFound || p.geomPoseVersion != poseVersion ||
         !BodyHolds(p, poseVersion) || p.trigger != c.isTrigger ||
-        !c.enabled() || !p.object->activeInHierarchy() || !p.geomSettings.Same(SettingsOf(c)))
+        !c.enabled() || !p.object->activeInHierarchy() || !p.geomSettings.Same(c))
         return false;
     Role role = p.trigger ? Role::None : (p.body && p.body->dynamic ? Role::Part : Role::Fixed);
     if (role != p.role) {
