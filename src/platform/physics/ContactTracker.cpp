@@ -52,7 +52,7 @@ void ContactTracker::Update(const std::vector<std::unique_ptr<ColliderProxy>>& c
     for (auto& tp : colliders) {
         ColliderProxy& t = *tp;
         if (!t.collider || !t.live || !t.trigger) continue;
-        for (ColliderProxy* c : tree.Query(t.bounds)) {
+        for (ColliderProxy* c : tree.Query(t.bounds, t.contactQuery)) {
             if (c == &t || !c->live) continue;
             if (c->trigger && c->id < t.id) continue;  // found from the other trigger
             if (!t.body && !c->body) continue;

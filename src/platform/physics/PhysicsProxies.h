@@ -9,6 +9,7 @@
 
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
+#include "platform/physics/BoxQueryCache.h"
 #include "platform/physics/ColliderGeometry.h"
 
 class btRigidBody;
@@ -89,6 +90,8 @@ struct ColliderProxy {
     uint64_t bodyLineage = 0;
     uint64_t bodyEpoch = 0;
     Aabb bounds;
+    // A trigger's query for the colliders its bounds meet, kept from step to step.
+    BoxQueryCache contactQuery;
     btDbvtNode* leaf = nullptr;
     std::unique_ptr<btConvexShape> shape;
     std::unique_ptr<btCollisionObject> fixed;

@@ -181,8 +181,35 @@ void QueryTree::Optimize() {
 }
 
 const std::vector<ColliderProxy*>& QueryTree::Query(const Aabb& box) {
-    candidates_.clear();
-    if (!tree_.m_root) return candidates_;
+    Walk(box, candidates_);
+    return candidates_;
+}
+
+const std::vector<ColliderProxy*>& QueryTree::Query(const Aabb& box, BoxQueryCache& cache) {
+    // Every change of the leaf set or of a leaf's box is noted as a box holding the leaf's boxes
+    // before and after, so a leaf whose box came to meet the query's, or stopped meeting it, left
+    // a note that meets it. Rebuilds and passes of the optimizer move no leaf's box.
+    if (cache.made && changeCount_ - cache.stamp <= kChangesKept && SameBits(cache.box.min, box.min) &&
+        SameBits(cache.box.max, box.max)) {
+        const btDbvtVolume v = VolumeOf(box);
+        bool touched = false;
+        for (uint64_t n = cache.stamp; n < changeCount_ && !touched; ++n)
+            touched = Overlaps(changes_[n % kChangesKept], v);
+        if (!touched) {
+            cache.stamp = changeCount_;
+            return cache.found;
+        }
+    }
+    Walk(box, cache.found);
+    cache.made = true;
+    cache.box = box;
+    cache.stamp = changeCount_;
+    return cache.found;
+}
+
+void QueryTree::Walk(const Aabb& box, std::vector<ColliderProxy*>& found) {
+    found.clear();
+    if (!tree_.m_root) return;
     btDbvtVolume v = VolumeOf(box);
     nodeStack_.clear();
     nodeStack_.push_back(tree_.m_root);
@@ -191,13 +218,12 @@ const std::vector<ColliderProxy*>& QueryTree::Query(const Aabb& box) {
         nodeStack_.pop_back();
         if (!Overlaps(n->volume, v)) continue;
         if (n->isleaf()) {
-            candidates_.push_back(static_cast<ColliderProxy*>(n->data));
+            found.push_back(static_cast<ColliderProxy*>(n->data));
         } else {
             nodeStack_.push_back(n->childs[0]);
             nodeStack_.push_back(n->childs[1]);
         }
     }
-    return candidates_;
 }
 
 bool QueryTree::Raycast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t layerMask, bool hitTriggers,

@@ -10,6 +10,7 @@
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 
 #include "platform/math/Vector3.h"
+#include "platform/physics/BoxQueryCache.h"
 #include "platform/physics/ColliderGeometry.h"
 #include "platform/physics/RayCache.h"
 
@@ -35,6 +36,10 @@ public:
 
     // Colliders whose fattened leaves meet the box; valid until the next query.
     const std::vector<ColliderProxy*>& Query(const Aabb& box);
+    // The same for a box queried again and again, in `cache`: while the box keeps its bits and
+    // no leaf was put in, taken out or moved within it, what the walk found last time is what it
+    // would find now (in another order, perhaps), and is handed back without a walk.
+    const std::vector<ColliderProxy*>& Query(const Aabb& box, BoxQueryCache& cache);
 
     struct RayHit {
         const ColliderProxy* proxy = nullptr;
@@ -86,6 +91,7 @@ private:
     bool Recast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t layerMask, bool hitTriggers, RayHit& hit,
                 RayCache& cache) const;
     void Note(const btDbvtVolume& where);
+    void Walk(const Aabb& box, std::vector<ColliderProxy*>& found);
 
     btDbvt tree_;
     // Leaves inserted since the tree was last rebuilt; a level load inserts many at once, which

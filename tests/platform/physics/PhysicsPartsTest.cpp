@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "PhysicsFixture.h"
 #include "platform/physics/ContactTracker.h"
 #include "platform/physics/PairTests.h"
@@ -140,6 +142,41 @@ TEST(QueryTree, ABoxQueryFindsTheLeavesItMeetsAndNotRemovedOnes) {
     EXPECT_EQ(found.size(), 2u);
     parts.tree.Remove(b);
     EXPECT_EQ(parts.tree.Query({{-2, -2, -2}, {12, 2, 2}}), (std::vector<ColliderProxy*>{&a}));
+}
+
+// A kept box query gives what a fresh walk gives after every kind of change of the leaves: moves
+// apart from the box, into it and out of it, a leaf put in and one taken out, and a change within
+// the box followed by more changes elsewhere than the tree remembers.
+TEST(QueryTree, AKeptBoxQueryFindsWhatAFreshOneFinds) {
+    SceneTestContext ctx;
+    Parts parts;
+    ColliderProxy& a = parts.Sphere(ctx.Make("A"), {0, 0, 0}, 1, false, false);
+    ColliderProxy& far = parts.Sphere(ctx.Make("Far"), {50, 0, 0}, 1, false, false);
+    const Aabb box{{-2, -2, -2}, {2, 2, 2}};
+    BoxQueryCache kept;
+    auto sorted = [](std::vector<ColliderProxy*> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    auto check = [&](const char* after, size_t count) {
+        const std::vector<ColliderProxy*> fresh = sorted(parts.tree.Query(box));
+        EXPECT_EQ(sorted(parts.tree.Query(box, kept)), fresh) << after;
+        EXPECT_EQ(fresh.size(), count) << after;
+    };
+    check("the first query", 1);
+    parts.Move(far, {60, 0, 0});
+    check("a move apart from the box", 1);
+    parts.Move(far, {1, 0, 0});
+    check("a move into the box", 2);
+    parts.Move(a, {30, 0, 0});
+    check("a move out of the box", 1);
+    ColliderProxy& b = parts.Sphere(ctx.Make("B"), {0, 1, 0}, 0.5f, false, false);
+    check("a leaf put in", 2);
+    parts.tree.Remove(far);
+    check("a leaf taken out", 1);
+    parts.Move(b, {0, 40, 0});
+    for (int i = 0; i < 100; ++i) parts.Move(a, {30.0f + i, 0, 0});
+    check("a move out, then many elsewhere", 0);
 }
 
 // A leaf reaches ahead of a collider moving steadily; what lies in that reach but off the
