@@ -1,5 +1,6 @@
 #include "autoplay/LookAhead.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,18 +97,36 @@ std::optional<LookResult> ResultFromText(const std::string& text) {
     }
 }
 
-// The child keeps only its pipe: standard streams go to /dev/null and every other descriptor of
-// the run (trace, analytics, store) is closed, so nothing the copy's game does can reach them.
-void IsolateChild(int pipeFd) {
+// Where a child finds its result pipe and go socket once isolated.
+constexpr int kResultFd = 3;
+constexpr int kGoFd = 4;
+
+// The child keeps only its result pipe, as kResultFd, and its go socket (when it has one), as
+// kGoFd: standard streams go to /dev/null and every other descriptor of the run (trace, analytics,
+// store) is closed, so nothing the copy's game does can reach them.
+void IsolateChild(int resultFd, int goFd) {
+    // Lifted above the two fixed numbers first, so that moving one cannot close the other.
+    resultFd = ::fcntl(resultFd, F_DUPFD, kGoFd + 1);
+    if (goFd >= 0) goFd = ::fcntl(goFd, F_DUPFD, kGoFd + 1);
     int devnull = ::open("/dev/null", O_RDWR);
     if (devnull >= 0) {
         ::dup2(devnull, 0);
         ::dup2(devnull, 1);
         ::dup2(devnull, 2);
-        if (devnull > 2) ::close(devnull);
     }
-    if (pipeFd > 3) ::close_range(3, static_cast<unsigned>(pipeFd) - 1, 0);
-    ::close_range(static_cast<unsigned>(pipeFd) + 1, ~0u, 0);
+    ::dup2(resultFd, kResultFd);
+    if (goFd >= 0) ::dup2(goFd, kGoFd);
+    ::close_range(goFd >= 0 ? kGoFd + 1 : kResultFd + 1, ~0u, 0);
+}
+
+// Blocks until the parent lets the copy go on; false when the parent is gone.
+bool AwaitGo() {
+    char go = 0;
+    for (;;) {
+        ssize_t n = ::read(kGoFd, &go, 1);
+        if (n < 0 && errno == EINTR) continue;
+        return n == 1;
+    }
 }
 
 void WriteAll(int fd, const std::string& text) {
@@ -146,6 +166,12 @@ constexpr uint64_t kStillCheckFrames = 30;
 constexpr double kStillSeconds = 1.0;
 
 bool OnRoad(TankState s) { return s == TankState::ENTERING || s == TankState::ON_ROAD || s == TankState::ARRIVED; }
+
+// Whether a copy plays on after its yard settled, from what it reported then.
+bool Rolls(const LookJob& job, const LookResult& settled) {
+    return job.rollout == LookJob::Rollout::ALWAYS ||
+           (job.rollout == LookJob::Rollout::IF_ENTERED && settled.applied && settled.entered);
+}
 
 }  // namespace
 
@@ -264,9 +290,7 @@ LookResult SimulateJob(Engine& engine, YardWatch watch, const LookJob& job, cons
         settled(r);
     }
 
-    const bool roll = job.rollout == LookJob::Rollout::ALWAYS ||
-                      (job.rollout == LookJob::Rollout::IF_ENTERED && r.applied && r.entered);
-    if (roll) {
+    if (Rolls(job, r)) {
         for (const SwipeMove& m : job.then) {
             if (over()) break;
             const TankView* t = tank(m.tank);
@@ -333,40 +357,59 @@ std::vector<LookResult> LookAhead::Run(const std::vector<LookJob>& first, const 
     std::vector<bool> heard(first.size(), false);
     size_t unheard = first.size();
     bool followed = !follow;
+    // With a follow-up to come, a copy of the first batch waits after its settled report until
+    // the parent lets it play on: the follow-up's sequences are the longest rollouts, so they get
+    // the free places first, and the yards still settling are not held up by rollouts. Waiting
+    // changes nothing a copy computes, only when.
+    const bool hold = !followed;
     struct Child {
         pid_t pid;
         int fd;
+        // The parent's end of the go socket, or -1 for a copy that never waits.
+        int goFd;
         size_t job;
         std::string text;
+        // It reported its settled yard and waits to be let go on.
+        bool waiting = false;
     };
     std::vector<Child> running;
     size_t next = 0;
     const size_t parallel = static_cast<size_t>(settings_.jobs < 1 ? 1 : settings_.jobs);
 
     auto launch = [&](size_t j) -> bool {
+        const bool holds = hold && j < first.size();
         int fds[2];
+        int go[2] = {-1, -1};
         if (::pipe(fds) != 0) return false;
-        pid_t pid = ::fork();
-        if (pid < 0) {
+        // A socket, not a pipe: telling a copy that died meanwhile to go on must not raise SIGPIPE.
+        if (holds && ::socketpair(AF_UNIX, SOCK_STREAM, 0, go) != 0) {
             ::close(fds[0]);
             ::close(fds[1]);
             return false;
         }
+        pid_t pid = ::fork();
+        if (pid < 0) {
+            for (int fd : {fds[0], fds[1], go[0], go[1]})
+                if (fd >= 0) ::close(fd);
+            return false;
+        }
         if (pid == 0) {
-            ::close(fds[0]);
-            IsolateChild(fds[1]);
+            IsolateChild(fds[1], go[0]);
             ::alarm(settings_.wallLimit);
             // The settled yard goes first, on a line of its own, so the parent can go on from it
-            // while this copy plays on.
-            LookResult r = SimulateJob(engine_, watch_, jobs[j], settings_,
-                                       [&](const LookResult& part) { WriteAll(fds[1], ResultText(part) + "\n"); });
-            WriteAll(fds[1], ResultText(r));
+            // while this copy plays on (or waits to).
+            LookResult r = SimulateJob(engine_, watch_, jobs[j], settings_, [&](const LookResult& part) {
+                WriteAll(kResultFd, ResultText(part) + "\n");
+                if (holds && Rolls(jobs[j], part) && !AwaitGo()) ::_exit(1);
+            });
+            WriteAll(kResultFd, ResultText(r));
             // No destructors, no flushing of the run's buffers, no exit handlers: the copy leaves
             // the run's files as they were.
             ::_exit(0);
         }
         ::close(fds[1]);
-        running.push_back({pid, fds[0], j, {}});
+        if (holds) ::close(go[0]);
+        running.push_back({pid, fds[0], go[1], j, {}});
         ++copies_;
         return true;
     };
@@ -385,6 +428,7 @@ std::vector<LookResult> LookAhead::Run(const std::vector<LookJob>& first, const 
 
     auto finish = [&](Child& c) {
         ::close(c.fd);
+        if (c.goFd >= 0) ::close(c.goFd);
         int status = 0;
         while (::waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
         }
@@ -415,16 +459,39 @@ std::vector<LookResult> LookAhead::Run(const std::vector<LookJob>& first, const 
         results.resize(jobs.size());
     };
 
-    for (startFollowUp(); next < jobs.size() || !running.empty(); startFollowUp()) {
-        while (running.size() < parallel && next < jobs.size()) {
-            if (!launch(next)) {
-                // Out of processes: wait for the running ones first; with none running, give up on it.
-                if (!running.empty()) break;
-                results[next].ran = false;
-                results[next].failure = std::string("cannot start a look-ahead copy: ") + std::strerror(errno);
-                hear(next, results[next]);
+    // Copies that take a place: the running ones that do not wait.
+    auto busy = [&] {
+        return static_cast<size_t>(std::count_if(running.begin(), running.end(), [](const Child& c) { return !c.waiting; }));
+    };
+    // Once the follow-up has started, the waiting copies go on in job order as places free up.
+    auto letGo = [&] {
+        for (Child& c : running) {
+            if (!c.waiting) continue;
+            c.waiting = false;
+            const char go = 1;
+            // A copy that went meanwhile is heard as gone by its result pipe.
+            while (::send(c.goFd, &go, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
             }
-            ++next;
+            return;
+        }
+    };
+
+    for (startFollowUp(); next < jobs.size() || !running.empty(); startFollowUp()) {
+        for (size_t places = busy(); places < parallel; ++places) {
+            if (next < jobs.size()) {
+                if (!launch(next)) {
+                    // Out of processes: wait for the running ones first; with none running, give up on it.
+                    if (!running.empty()) break;
+                    results[next].ran = false;
+                    results[next].failure = std::string("cannot start a look-ahead copy: ") + std::strerror(errno);
+                    hear(next, results[next]);
+                }
+                ++next;
+            } else if (followed && std::any_of(running.begin(), running.end(), [](const Child& c) { return c.waiting; })) {
+                letGo();
+            } else {
+                break;
+            }
         }
         if (running.empty()) continue;
         std::vector<pollfd> polls;
@@ -445,7 +512,11 @@ std::vector<LookResult> LookAhead::Run(const std::vector<LookJob>& first, const 
                 c.text.append(buffer, static_cast<size_t>(n));
                 const size_t line = c.text.find('\n');
                 if (!hadLine && line != std::string::npos) {
-                    if (std::optional<LookResult> part = ResultFromText(c.text.substr(0, line))) {
+                    std::optional<LookResult> part = ResultFromText(c.text.substr(0, line));
+                    // A copy that holds waits now unless its report says it stops here; one whose
+                    // report cannot be read is taken as waiting, and let go in its turn.
+                    c.waiting = c.goFd >= 0 && (!part || Rolls(jobs[c.job], *part));
+                    if (part) {
                         adopt(*part);
                         hear(c.job, std::move(*part));
                     }

@@ -355,14 +355,18 @@ TEST(LookAhead, CopiesReportWhatTheRunWouldDoAndLeaveItAsItWas) {
 
 
 // The follow-up of a batch is given what each copy reported when its yard settled, and its jobs,
-// started beside the batch's rollouts, give what they give as a batch of their own.
-TEST(LookAhead, FollowUpStartsFromTheSettledYardsAndGivesWhatItsJobsGiveAlone) {
+// started beside the batch's rollouts, give what they give as a batch of their own. The batch's
+// copies wait after settling while the follow-up goes first, also when only one copy runs at a
+// time (the waiting ones hold no place).
+class FollowUp : public ::testing::TestWithParam<int> {};
+
+TEST_P(FollowUp, StartsFromTheSettledYardsAndGivesWhatItsJobsGiveAlone) {
     ReadyYard yard;
     std::vector<LookJob> jobs{{{}, LookJob::Rollout::ALWAYS}};
     for (const SwipeMove& m : CandidateMoves(yard.game.level)) jobs.push_back({{m}, LookJob::Rollout::IF_ENTERED});
     LookSettings settings;
     settings.horizon = 20;
-    settings.jobs = 3;
+    settings.jobs = GetParam();
     int calls = 0;
     std::vector<LookResult> settled;
     std::vector<LookJob> second;
@@ -403,6 +407,8 @@ TEST(LookAhead, FollowUpStartsFromTheSettledYardsAndGivesWhatItsJobsGiveAlone) {
     // Moving Tank_B out of the lane and then sending Tank_A wins.
     EXPECT_TRUE(won);
 }
+
+INSTANTIATE_TEST_SUITE_P(LookAhead, FollowUp, ::testing::Values(1, 3));
 
 // A rollout read only for a win stops once every tank has stood still for a while, and never
 // before a win it would have seen: doing nothing here is cut short, and clearing the lane and
