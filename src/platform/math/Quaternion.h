@@ -48,6 +48,14 @@ struct Quaternion {
 };
 
 // Inline: belts and tweens call these per segment and per frame.
+// Inline: every pose read through a parent and every sensor ray turns a vector.
+inline Vector3 Quaternion::operator*(Vector3 v) const {
+    // v' = v + 2w(q x v) + 2 q x (q x v)
+    Vector3 q{x, y, z};
+    Vector3 t = Vector3::Cross(q, v) * 2.0f;
+    return v + t * w + Vector3::Cross(q, t);
+}
+
 inline Quaternion Quaternion::normalized() const {
     float m = std::sqrt(x * x + y * y + z * z + w * w);
     if (m < 1e-12f) return identity();
