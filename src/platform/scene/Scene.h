@@ -120,7 +120,13 @@ private:
     };
     bool VisitUntil(const std::function<bool(GameObject&)>& fn) const;
     friend class GameObject;
-    void NoteChange(GameObject& o);
+    // Inline for the objects a frame moves; room is made out of line.
+    void NoteChange(GameObject& o) {
+        if (changed_.size() == changed_.capacity()) MakeJournalRoom();
+        o.transform_.journalIndex_ = static_cast<uint32_t>(changed_.size());
+        changed_.push_back(&o);
+    }
+    void MakeJournalRoom();
     void LeaveJournal(GameObject& o);
     void MarkTree(GameObject& o);
     void Remove(GameObject& o);

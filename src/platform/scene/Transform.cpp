@@ -9,8 +9,7 @@ namespace yf {
 
 ObjectHandle Transform::handle() const { return owner_->handle(); }
 
-void Transform::MarkStale() {
-    if (stale_) return;
+void Transform::MarkFreshStale() {
     stale_ = true;
     ++poseVersion_;
     if (!freshBelow_) return;

@@ -107,7 +107,10 @@ private:
 
     // A stale object has only stale descendants, so marking stops at one that is stale already,
     // and at one none of whose children is fresh: the parts nobody reads are not visited again.
-    void MarkStale();
+    void MarkStale() {
+        if (!stale_) MarkFreshStale();
+    }
+    void MarkFreshStale();
     void Refresh() const {
         if (stale_) Recompute();
     }
