@@ -110,12 +110,19 @@ void Measure(Side (&sides)[2]) {
 
 // What Measure does to the physics worlds, without the casts: each world one of its rays would be
 // cast in takes in the colliders made this frame, as a cast would (again is a no-op), so the
-// worlds go on exactly as if the sensor had measured.
-void PrepareWorlds(const Side (&sides)[2]) {
+// worlds go on exactly as if the sensor had measured. Points of the sensor's own run resolve in
+// its one current scene, so when all are, the first that resolves prepares the only world.
+void PrepareWorlds(const Side (&sides)[2], const RunContext& own) {
+    bool oneRun = true;
+    for (const Side& side : sides)
+        for (size_t i = 0; i < side.count(); ++i) oneRun = oneRun && side.points[i].run == &own;
     for (const Side& side : sides) {
-        const size_t n = std::min(side.count(), kRaysPerDirection);
-        for (size_t i = 0; i < n; ++i)
-            if (const GameObject* point = side.points[i].Get()) point->scene().physics().PrepareQuery();
+        for (size_t i = 0; i < side.count(); ++i) {
+            const GameObject* point = side.points[i].Get();
+            if (!point) continue;
+            point->scene().physics().PrepareQuery();
+            if (oneRun) return;
+        }
     }
 }
 
@@ -162,7 +169,7 @@ void RaycastCalculate::Update() {
     }
     Side sides[2] = {{forwardRaycastTransforms, forwardDistance, forwardTank, forwardCaches_, forwardRays_},
                      {backwardRaycastTransforms, backwardDistance, backwardTank, backwardCaches_, backwardRays_}};
-    PrepareWorlds(sides);
+    PrepareWorlds(sides, scene().run());
 }
 
 // The game reads a sensor only when its tank is swiped (TankController::Move), which the
