@@ -63,10 +63,18 @@ size_t CommonStart(const std::vector<uint64_t>& a, const std::vector<uint64_t>& 
 
 }  // namespace
 
-void StateHash::Rewrite(uint32_t position, const GameObject& o) {
-    const uint64_t term = Term(position, o);
-    sum_ += term - terms_[position];
-    terms_[position] = term;
+void StateHash::Rewrite(const std::vector<GameObject*>& changed) {
+    // Locals: the stores to the terms could otherwise alias the kept sum.
+    uint64_t sum = sum_;
+    uint64_t* const terms = terms_.data();
+    const uint32_t* const places = places_.data();
+    for (const GameObject* o : changed) {
+        const uint32_t position = places[o->handle().index];
+        const uint64_t term = Term(position, *o);
+        sum += term - terms[position];
+        terms[position] = term;
+    }
+    sum_ = sum;
 }
 
 void StateHash::Relayout(const Scene& scene, bool reuse) {
@@ -100,7 +108,7 @@ uint64_t StateHash::Frame(uint64_t previous, double time, Scene& scene) {
     const bool kept = scene.serial() == sceneSerial_ && scene.changesCleared() == changesCleared_;
     if (!kept || scene.orderVersion() != orderVersion_) Relayout(scene, kept);
     if (kept)
-        for (const GameObject* o : scene.changedObjects()) Rewrite(places_[o->handle().index], *o);
+        Rewrite(scene.changedObjects());
     sceneSerial_ = scene.serial();
     scene.ClearChanged();
     changesCleared_ = scene.changesCleared();

@@ -37,7 +37,8 @@ private:
     // Makes the terms again from the first object whose place changed since the order they were
     // made in, or (without `reuse`) of every object.
     void Relayout(const Scene& scene, bool reuse);
-    void Rewrite(uint32_t position, const GameObject& o);
+    // Makes the terms of the objects in the journal again.
+    void Rewrite(const std::vector<GameObject*>& changed);
 
     // Each object's term, by its place in scene order, and their sum.
     std::vector<uint64_t> terms_;
