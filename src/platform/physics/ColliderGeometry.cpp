@@ -96,18 +96,40 @@ bool CentreInside(const float t[3], const float ea[3], const float ar[3][3]) {
     return true;
 }
 
+// Whether a box is unturned: its axes are exactly the world's.
+bool Unturned(const ColliderGeometry& g) {
+    return g.axes[0] == Vector3{1, 0, 0} && g.axes[1] == Vector3{0, 1, 0} && g.axes[2] == Vector3{0, 0, 1};
+}
+
 // Separating-axis test of two oriented boxes: the 3 + 3 face axes and the 9 edge cross products.
 bool BoxesOverlap(const ColliderGeometry& a, const ColliderGeometry& b) {
-    float r[3][3], ar[3][3];
+    float r[3][3], ar[3][3], t[3];
+    const Vector3 d = b.center - a.center;
+    const Vector3* bx = b.axes;
+    if (Unturned(a) && std::isfinite(bx[0].x + bx[0].y + bx[0].z + bx[1].x + bx[1].y + bx[1].z + bx[2].x + bx[2].y +
+                                     bx[2].z + d.x + d.y + d.z)) {
+        // A dot product of a finite vector with one of a's axes is then the vector's own component:
+        // the products with the axis's zeros add nothing but perhaps a zero's sign, and each value
+        // below reaches the tests only through fabs or a comparison, which cannot see that sign.
+        // (An unturned trigger meets every tank on the road it lies under.)
+        for (int j = 0; j < 3; ++j) {
+            r[0][j] = bx[j].x;
+            r[1][j] = bx[j].y;
+            r[2][j] = bx[j].z;
+        }
+        t[0] = d.x;
+        t[1] = d.y;
+        t[2] = d.z;
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) r[i][j] = Vector3::Dot(a.axes[i], bx[j]);
+            t[i] = Vector3::Dot(d, a.axes[i]);
+        }
+    }
     // Parallel edges make the cross products vanish; the epsilon keeps those axes from lying.
     constexpr float eps = 1e-6f;
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            r[i][j] = Vector3::Dot(a.axes[i], b.axes[j]);
-            ar[i][j] = std::fabs(r[i][j]) + eps;
-        }
-    Vector3 d = b.center - a.center;
-    float t[3] = {Vector3::Dot(d, a.axes[0]), Vector3::Dot(d, a.axes[1]), Vector3::Dot(d, a.axes[2])};
+        for (int j = 0; j < 3; ++j) ar[i][j] = std::fabs(r[i][j]) + eps;
     float ea[3] = {a.halfExtents.x, a.halfExtents.y, a.halfExtents.z};
     float eb[3] = {b.halfExtents.x, b.halfExtents.y, b.halfExtents.z};
     if (CentreInside(t, ea, ar)) return true;

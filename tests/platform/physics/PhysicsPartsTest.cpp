@@ -94,6 +94,10 @@ TEST(ColliderGeometry, BoxesOverlapWhenNoAxisSeparatesThem) {
         {"inside a turned box", box({0, 0, 0}, {1, 1, 1}, turned), box({1.3f, 0, 0}, {0.05f, 0.05f, 0.05f}), true},
         {"beside a turned box", box({0, 0, 0}, {1, 1, 1}, turned), box({1.45f, 0, 0}, {0.01f, 0.01f, 0.01f}), false},
         {"small box in a big one's side", box({0, 0, 0}, {0.1f, 0.1f, 0.1f}), box({3, 0, 0}, {5, 5, 5}), true},
+        // An unturned box against a turned one, its corner reaching out 1.414 along x.
+        {"turned corner just in", box({0, 0, 0}, {1, 1, 1}), box({2.41f, 0, 0}, {1, 1, 1}, turned), true},
+        {"turned corner just out", box({0, 0, 0}, {1, 1, 1}), box({2.42f, 0, 0}, {1, 1, 1}, turned), false},
+        {"turned edge above a plate", box({0, 0, 0}, {4, 0.1f, 4}), box({1, 1.5f, 1}, {1, 1, 1}, Quaternion::Euler(45, 0, 0)), true},
     };
     for (const auto& c : cases) {
         for (bool swapped : {false, true}) {
