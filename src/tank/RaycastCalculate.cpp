@@ -47,8 +47,9 @@ const PointRay& RayOf(PointRay& kept, const GameObject& point) {
 
 // Casts the rays of both sides together into `distances` (same index); `met` takes the object
 // of every hit of its side in turn, so it ends on the hit with the highest index and keeps its
-// value when none hits. A point in another physics world than the first point's is cast alone.
-void Measure(Side (&sides)[2]) {
+// value when none hits. A point in another physics world than the first point's is cast alone;
+// the others are one group, whose kept answers a standing sensor has proven at once.
+void Measure(Side (&sides)[2], RayGroupCache& group) {
     constexpr size_t kRays = 2 * kRaysPerDirection;
     constexpr int8_t kNone = -1, kAlone = -2;
     // Ray k is point k % 3 of side k / 3: its place in `rays` when cast with the first point's
@@ -82,7 +83,7 @@ void Measure(Side (&sides)[2]) {
             place[k] = static_cast<int8_t>(count++);
         }
     }
-    if (world) world->Raycast(std::span(rays, count));
+    if (world) world->Raycast(std::span(rays, count), group);
     // In the order of the points, so `met` ends on the last hit of its side.
     for (size_t s = 0; s < 2; ++s) {
         for (size_t i = 0; i < kRaysPerDirection; ++i) {
@@ -184,7 +185,7 @@ bool RaycastCalculate::MayBeRead() const {
 void RaycastCalculate::CalculateRaycast() {
     Side sides[2] = {{forwardRaycastTransforms, forwardDistance, forwardTank, forwardCaches_, forwardRays_},
                      {backwardRaycastTransforms, backwardDistance, backwardTank, backwardCaches_, backwardRays_}};
-    Measure(sides);
+    Measure(sides, group_);
     closestForwardDistance = Closest(forwardDistance);
     closestBackwardDistance = Closest(backwardDistance);
 }

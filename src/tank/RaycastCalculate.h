@@ -5,6 +5,7 @@
 
 #include "platform/math/Vector3.h"
 #include "platform/physics/RayCache.h"
+#include "platform/physics/RayGroupCache.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
 
@@ -55,6 +56,7 @@ private:
     std::array<RayCache, kRaysPerDirection> backwardCaches_;
     std::array<PointRay, kRaysPerDirection> forwardRays_;
     std::array<PointRay, kRaysPerDirection> backwardRays_;
+    RayGroupCache group_;
 };
 
 }  // namespace yf

@@ -9,6 +9,7 @@
 #include "platform/physics/ProxySync.h"
 #include "platform/physics/QueryTree.h"
 #include "platform/physics/RayCache.h"
+#include "platform/physics/RayGroupCache.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/GameObject.h"
 
@@ -110,6 +111,39 @@ void PhysicsWorld::Raycast(std::span<SensorRay> rays, float maxDistance, uint32_
             r.object = HitObject(*cast[k].hit.proxy);
         }
     }
+}
+
+void PhysicsWorld::Raycast(std::span<SensorRay> rays, RayGroupCache& group, float maxDistance, uint32_t layerMask,
+                           QueryTriggerInteraction triggers) const {
+    // What the cast below does first, so the proof sees the colliders it would.
+    sync_->RefreshFresh();
+    const bool hitTriggers = HitTriggers(triggers);
+    // The rays as the cast below gives them to the tree; a group only of rays it casts at all.
+    QueryTree::CachedRay cast[RayGroupCache::kMaxRays];
+    bool grouped = rays.size() <= RayGroupCache::kMaxRays && maxDistance >= 0 && !tree_->empty();
+    for (size_t i = 0; grouped && i < rays.size(); ++i) {
+        const Vector3 dir = rays[i].cache->Unit(rays[i].direction);
+        grouped = dir != Vector3::zero();
+        cast[i].origin = rays[i].origin;
+        cast[i].dir = dir;
+        cast[i].cache = rays[i].cache;
+    }
+    const std::span<const QueryTree::CachedRay> castRays(cast, grouped ? rays.size() : 0);
+    if (grouped && tree_->GroupHolds(castRays, maxDistance, layerMask, hitTriggers, group)) {
+        for (SensorRay& r : rays) {
+            const RayCache& c = *r.cache;
+            r.met = c.found != nullptr;
+            if (!r.met) continue;
+            r.distance = c.distance;
+            r.object = HitObject(*c.found);
+        }
+        return;
+    }
+    Raycast(rays, maxDistance, layerMask, triggers);
+    if (grouped)
+        tree_->KeepGroup(castRays, maxDistance, layerMask, hitTriggers, group);
+    else
+        group.kept = false;
 }
 
 void PhysicsWorld::PrepareQuery() const { sync_->RefreshFresh(); }

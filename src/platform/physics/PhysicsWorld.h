@@ -20,6 +20,7 @@ class DynamicsBridge;
 class ContactTracker;
 class ProxySync;
 struct RayCache;
+struct RayGroupCache;
 
 // The scene's physics world over Bullet. A fresh one is made for every scene load, so a run with
 // a fixed frame duration repeats to the bit. Colliders and bodies register themselves when they
@@ -84,6 +85,12 @@ public:
         ObjectHandle object;
     };
     void Raycast(std::span<SensorRay> rays, float maxDistance = Physics::kInfinity,
+                 uint32_t layerMask = Physics::kDefaultRaycastLayers,
+                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
+    // The same for rays cast again and again as one group (a tank's standing sensor): while the
+    // same rays come again and no change since comes near any of them, `group` proves all their
+    // kept answers at once. The answers are always the ones the call above gives.
+    void Raycast(std::span<SensorRay> rays, RayGroupCache& group, float maxDistance = Physics::kInfinity,
                  uint32_t layerMask = Physics::kDefaultRaycastLayers,
                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
 

@@ -371,6 +371,73 @@ void QueryTree::Unchanged(std::span<CachedRay> rays, bool* held) const {
     }
 }
 
+// The group's proof is the batch's for rays that all share one stamp: each ray matches its cache,
+// every change since the stamp is apart from the box around all their reaches or, failing that,
+// from each ray by its own test, and the colliders met, each once (one collider met by two rays
+// was proven for both at the same change, so with the same filters), still pass the filters as
+// they did.
+bool QueryTree::GroupHolds(std::span<const CachedRay> rays, float maxDistance, uint32_t layerMask, bool hitTriggers,
+                           RayGroupCache& group) const {
+    if (!group.kept || group.tree != serial_ || rays.size() != group.rays || empty()) return false;
+    if (changeCount_ - group.stamp > kChangesKept) return false;
+    for (size_t i = 0; i < rays.size(); ++i) {
+        const RayCache& c = *rays[i].cache;
+        if (rays[i].cache != group.cache[i] || c.stamp != group.stamp ||
+            !Matches(c, rays[i].origin, rays[i].dir, maxDistance, layerMask, hitTriggers))
+            return false;
+    }
+    const __m128 reachMin = Load(group.reachMin), reachMax = Load(group.reachMax);
+    for (uint64_t n = group.stamp; n < changeCount_; ++n) {
+        const btDbvtVolume& v = changes_[n % kChangesKept];
+        if (Apart(v, reachMin, reachMax)) continue;
+        for (const CachedRay& r : rays)
+            if (Touches(*r.cache, v)) return false;
+    }
+    for (int k = 0; k < group.candidates; ++k) {
+        const RayCache::Candidate& c = group.candidate[k];
+        if (Eligible(*c.proxy, layerMask, hitTriggers) != c.eligible) return false;
+    }
+    group.stamp = changeCount_;
+    for (const CachedRay& r : rays) r.cache->stamp = changeCount_;
+    return true;
+}
+
+void QueryTree::KeepGroup(std::span<const CachedRay> rays, float maxDistance, uint32_t layerMask, bool hitTriggers,
+                          RayGroupCache& group) const {
+    group.kept = false;
+    if (rays.empty() || rays.size() > RayGroupCache::kMaxRays) return;
+    __m128 reachMin = Load(rays[0].cache->reachMin), reachMax = Load(rays[0].cache->reachMax);
+    int n = 0;
+    for (size_t i = 0; i < rays.size(); ++i) {
+        const RayCache& c = *rays[i].cache;
+        // Kept and proven or cast for this very query at this change.
+        if (c.stamp != changeCount_ || !Matches(c, rays[i].origin, rays[i].dir, maxDistance, layerMask, hitTriggers))
+            return;
+        group.cache[i] = rays[i].cache;
+        reachMin = _mm_min_ps(reachMin, Load(c.reachMin));
+        reachMax = _mm_max_ps(reachMax, Load(c.reachMax));
+        for (int k = 0; k < c.candidates; ++k) {
+            int j = 0;
+            while (j < n && group.candidate[j].proxy != c.candidate[k].proxy) ++j;
+            if (j == n) {
+                group.candidate[n++] = c.candidate[k];
+            } else if (group.candidate[j].eligible != c.candidate[k].eligible) {
+                return;
+            }
+        }
+    }
+    alignas(16) float lo[4], hi[4];
+    _mm_store_ps(lo, reachMin);
+    _mm_store_ps(hi, reachMax);
+    group.reachMin = {lo[0], lo[1], lo[2]};
+    group.reachMax = {hi[0], hi[1], hi[2]};
+    group.candidates = n;
+    group.rays = rays.size();
+    group.tree = serial_;
+    group.stamp = changeCount_;
+    group.kept = true;
+}
+
 bool QueryTree::FiltersHold(const RayCache& cache, uint32_t layerMask, bool hitTriggers) const {
     for (int k = 0; k < cache.candidates; ++k) {
         const RayCache::Candidate& c = cache.candidate[k];

@@ -13,6 +13,7 @@
 #include "platform/physics/BoxQueryCache.h"
 #include "platform/physics/ColliderGeometry.h"
 #include "platform/physics/RayCache.h"
+#include "platform/physics/RayGroupCache.h"
 
 namespace yf {
 
@@ -67,6 +68,16 @@ public:
     // Rays cast together at most; more are taken in turns of this many.
     static constexpr size_t kRaysTogether = 8;
     void Raycast(std::span<CachedRay> rays, float maxDistance, uint32_t layerMask, bool hitTriggers) const;
+    // For rays cast again and again as one group (at most RayGroupCache::kMaxRays): whether
+    // Raycast(rays) would hand every ray its kept answer while no change since the group was
+    // proven comes near any of them; then each cache is stamped as that call stamps it, and
+    // its answer is the ray's. Else nothing changes.
+    bool GroupHolds(std::span<const CachedRay> rays, float maxDistance, uint32_t layerMask, bool hitTriggers,
+                    RayGroupCache& group) const;
+    // Takes the answers a Raycast of these rays has just left in their caches into `group` as a
+    // whole; not kept when any of them is not.
+    void KeepGroup(std::span<const CachedRay> rays, float maxDistance, uint32_t layerMask, bool hitTriggers,
+                   RayGroupCache& group) const;
 
     bool empty() const { return tree_.m_root == nullptr; }
 

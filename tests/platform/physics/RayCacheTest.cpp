@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <bit>
 #include <functional>
 #include <random>
 
 #include "PhysicsFixture.h"
 #include "platform/physics/RayCache.h"
+#include "platform/physics/RayGroupCache.h"
 
 namespace yf::test {
 namespace {
@@ -26,9 +28,18 @@ public:
 
     bool Cached(RaycastHit& hit) { return world().Raycast(origin, {0, 0, 1}, hit, cache); }
     bool Plain(RaycastHit& hit) { return world().Raycast(origin, {0, 0, 1}, hit); }
+    // The same ray cast in a group with one that looks the other way (and meets nothing).
+    PhysicsWorld::SensorRay Grouped() {
+        PhysicsWorld::SensorRay rays[2] = {{origin, {0, 0, 1}, &groupCaches[0], false, 0, {}},
+                                           {origin, {0, 0, -1}, &groupCaches[1], false, 0, {}}};
+        world().Raycast(std::span(rays), group);
+        return rays[0];
+    }
 
     Vector3 origin{0, 0, 0};
     RayCache cache;
+    RayCache groupCaches[2];
+    RayGroupCache group;
     GameObject* trigger = nullptr;
     GameObject* met = nullptr;
     GameObject* behind = nullptr;
@@ -70,6 +81,29 @@ TEST_P(RayCacheChangeTest, TheKeptAnswerFollowsThePlainCast) {
     EXPECT_TRUE(SameHit(gotCached, cached, gotPlain, plain));
     EXPECT_FALSE(SameHit(true, before, gotPlain, plain)) << "the case does not change the answer";
     EXPECT_TRUE(SameHit(Cached(cached), cached, gotPlain, plain)) << "once more, from the new answer";
+}
+
+::testing::AssertionResult SameHit(const PhysicsWorld::SensorRay& a, bool gotB, const RaycastHit& b) {
+    if (a.met != gotB) return ::testing::AssertionFailure() << "one hits and the other does not";
+    if (!a.met) return ::testing::AssertionSuccess();
+    if (a.object != b.object) return ::testing::AssertionFailure() << "another object";
+    if (!SameBits(a.distance, b.distance))
+        return ::testing::AssertionFailure() << "distance " << a.distance << " against " << b.distance;
+    return ::testing::AssertionSuccess();
+}
+
+// The same for a ray of a group, whose answers are proven together once they stand.
+TEST_P(RayCacheChangeTest, TheGroupsKeptAnswerFollowsThePlainCast) {
+    RaycastHit plainBefore;
+    const bool gotBefore = Plain(plainBefore);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(SameHit(Grouped(), gotBefore, plainBefore)) << i;
+    GetParam().apply(*this);
+    // The group first: a collider made since the last step is taken in by the first query.
+    const PhysicsWorld::SensorRay grouped = Grouped();
+    RaycastHit plain;
+    const bool gotPlain = Plain(plain);
+    EXPECT_TRUE(SameHit(grouped, gotPlain, plain));
+    EXPECT_TRUE(SameHit(Grouped(), gotPlain, plain)) << "once more, from the new answer";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,12 +182,16 @@ TEST_F(RayCacheTest, KeptAnswersMatchPlainCastsInABusyYard) {
         RayCache cache;
         RayCache sixCache;
         RayCache allCache;
+        RayCache groupCache;
     };
     std::vector<Sensor> sensors;
     for (int i = 0; i < 24; ++i) {
         const Vector3 directions[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {0.6f, 0, 0.8f}};
-        sensors.push_back({{uniform(-20, 20), 0.2f, uniform(-20, 20)}, directions[i % 4], i % 3 == 0, {}, {}, {}});
+        sensors.push_back({{uniform(-20, 20), 0.2f, uniform(-20, 20)}, directions[i % 4], i % 3 == 0, {}, {}, {}, {}});
     }
+    // Every third sensor moves: the groups of six are made so that some hold only standing ones.
+    std::stable_partition(sensors.begin(), sensors.end(), [](const Sensor& s) { return !s.moves; });
+    RayGroupCache groups[4];
     for (int frame = 0; frame < 120; ++frame) {
         for (int k = 0; k < 4; ++k) {
             GameObject& b = *boxes[rng() % boxes.size()];
@@ -191,10 +229,21 @@ TEST_F(RayCacheTest, KeptAnswersMatchPlainCastsInABusyYard) {
         for (size_t first = 0; first < six.size(); first += 6)
             world().Raycast(std::span(six).subspan(first, std::min<size_t>(6, six.size() - first)));
         world().Raycast(std::span(all));
+        // Groups of six in turn, each ray's own cache cast alone now and then, and a group of
+        // standing sensors only, whose answers stand while nothing near them changes.
+        std::vector<PhysicsWorld::SensorRay> grouped;
+        for (Sensor& sensor : sensors) grouped.push_back({sensor.origin, sensor.direction, &sensor.groupCache, false, 0, {}});
+        if (frame % 5 == 3) {
+            RaycastHit alone;
+            world().Raycast(sensors[1].origin, sensors[1].direction, alone, sensors[1].groupCache);
+        }
+        for (size_t first = 0; first < grouped.size(); first += 6)
+            world().Raycast(std::span(grouped).subspan(first, std::min<size_t>(6, grouped.size() - first)),
+                            groups[first / 6]);
         for (size_t i = 0; i < sensors.size(); ++i) {
             RaycastHit plain;
             const bool gotPlain = world().Raycast(sensors[i].origin, sensors[i].direction, plain);
-            for (const PhysicsWorld::SensorRay* r : {&six[i], &all[i]}) {
+            for (const PhysicsWorld::SensorRay* r : {&six[i], &all[i], &grouped[i]}) {
                 ASSERT_EQ(r->met, gotPlain) << "frame " << frame << " ray " << i;
                 if (!gotPlain) continue;
                 EXPECT_TRUE(SameBits(r->distance, plain.distance)) << "frame " << frame << " ray " << i;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/math/Vector3.h"
+#include "platform/physics/RayCache.h"
+
+namespace yf {
+
+// What rays cast together again and again by one caller (a tank's sensor) remember as a whole:
+// their caches, in order, a box around all their reaches and every collider any of them met.
+// While the same rays come again and no change of the query tree since comes near that box, the
+// physics world proves all their kept answers at once instead of ray by ray. Filled and read by
+// the physics world only; an empty one just makes the next call cast as usual.
+struct RayGroupCache {
+    static constexpr size_t kMaxRays = 8;
+    static constexpr int kMaxCandidates = static_cast<int>(kMaxRays) * RayCache::kMaxCandidates;
+
+    bool kept = false;
+    uint64_t tree = 0;   // the query tree's serial
+    uint64_t stamp = 0;  // its change count when the answers were last proven, as each cache's
+    size_t rays = 0;
+    RayCache* cache[kMaxRays];
+    Vector3 reachMin, reachMax;
+    // The colliders met, each once.
+    int candidates = 0;
+    RayCache::Candidate candidate[kMaxCandidates];
+};
+
+}  // namespace yf
