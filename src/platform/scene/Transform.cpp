@@ -25,22 +25,26 @@ void Transform::Recompute() const {
         worldRotation_ = local_.rotation;
         worldScale_ = local_.scale;
     } else {
+        // The parent's world values once refreshed, then TransformPoint's arithmetic on them.
         const Transform& p = parent_->transform_;
-        worldPosition_ = p.TransformPoint(local_.position);
-        worldRotation_ = p.rotation() * local_.rotation;
-        worldScale_ = Vector3::Scale(p.lossyScale(), local_.scale);
+        p.Refresh();
+        worldPosition_ = p.worldPosition_ + p.worldRotation_ * Vector3::Scale(p.worldScale_, local_.position);
+        worldRotation_ = p.worldRotation_ * local_.rotation;
+        worldScale_ = Vector3::Scale(p.worldScale_, local_.scale);
         p.freshBelow_ = true;
     }
     stale_ = false;
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-    return position() + rotation() * Vector3::Scale(lossyScale(), local);
+    Refresh();
+    return worldPosition_ + worldRotation_ * Vector3::Scale(worldScale_, local);
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-    Vector3 d = Quaternion::Inverse(rotation()) * (world - position());
-    Vector3 s = lossyScale();
+    Refresh();
+    Vector3 d = Quaternion::Inverse(worldRotation_) * (world - worldPosition_);
+    Vector3 s = worldScale_;
     return {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
 }
 
