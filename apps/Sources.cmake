@@ -48,3 +48,11 @@ target_link_libraries(yardfront-window PRIVATE yf_play)
 add_executable(yardfront apps/cli/main.cpp apps/cli/WindowProgram.cpp)
 target_link_libraries(yardfront PRIVATE yf_app)
 add_dependencies(yardfront yardfront-window)
+
+# The shipped content is compiled in, so it is checked here, once per build, rather than at every
+# start (LoadGameContent): a program whose shipped content has a fault is not kept.
+add_custom_command(TARGET yardfront POST_BUILD
+  COMMAND sh -c "faults=$(\"$0\" validate) || { printf '%s\\n' \"$faults\" >&2; rm -f \"$0\"; exit 1; }"
+          $<TARGET_FILE:yardfront>
+  COMMENT "Checking the shipped content"
+  VERBATIM)

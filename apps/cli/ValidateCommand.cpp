@@ -29,7 +29,7 @@ int ValidateCommand(std::span<const std::string> args, std::ostream& out, std::o
     } catch (const UsageError& e) {
         return Usage("validate", e, err);
     }
-    GameContent content = LoadGameContent(dir);
+    GameContent content = LoadGameContent(dir, ContentLibrary::Check::EVERYTHING);
     for (const ContentError& fault : content.faults) out << fault.ToString() << '\n';
     if (!content.library) return kExitContent;
     std::string where = dir.empty() ? "built-in content" : dir;

@@ -26,14 +26,14 @@ std::string ContentHash(const FileSource& files) {
 
 }  // namespace
 
-GameContent LoadGameContent(const std::string& dir) {
+GameContent LoadGameContent(const std::string& dir, ContentLibrary::Check shippedCheck) {
     ComponentRegistry registry;
     RegisterEngineTypes(registry);
     RegisterGameTypes(registry);
     GameContent content;
     if (dir.empty()) {
         content.source = "built-in";
-        content.library = ContentLibrary::Load(EmbeddedContent(), registry, content.faults);
+        content.library = ContentLibrary::Load(EmbeddedContent(), registry, content.faults, shippedCheck);
         content.hash = ContentHash(EmbeddedContent());
         return content;
     }

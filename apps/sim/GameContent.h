@@ -21,8 +21,12 @@ struct GameContent {
 };
 
 // The content in `dir`, or the content shipped inside the program when `dir` is empty, with every
-// component type of the game known to it.
-GameContent LoadGameContent(const std::string& dir);
+// component type of the game known to it. Content from a folder is checked in full before
+// anything runs. The shipped content was checked when the program was built (the build runs
+// `yardfront validate` on it and keeps no program whose content has a fault), so a run readies
+// each of its templates when first used; `shippedCheck` EVERYTHING checks it again, as validate does.
+GameContent LoadGameContent(const std::string& dir,
+                            ContentLibrary::Check shippedCheck = ContentLibrary::Check::CHECKED_BEFORE);
 
 // The number of templates in the level list of the first scene, read from a scratch build of
 // that scene; -1 when it has no LevelController (or the content no scene).

@@ -11,6 +11,7 @@
 #include "platform/content/ContentChecker.h"
 #include "platform/content/ContentJson.h"
 #include "platform/content/ContentParser.h"
+#include "platform/content/ContentPreparer.h"
 #include "platform/content/ContentTemplate.h"
 #include "platform/content/SettingOverrides.h"
 #include "platform/engine/RunContext.h"
@@ -135,17 +136,41 @@ void Validate(LibraryData& data, std::vector<ContentError>& errors) {
 }
 }  // namespace
 
+LibraryData::LibraryData() = default;
+LibraryData::~LibraryData() = default;
+
+void LibraryData::Ready(const TemplateDesc& tpl) const {
+    // The descriptor is this library's own; readying only completes it (see `preparer`).
+    if (preparer && !tpl.ready) preparer->Ready(const_cast<TemplateDesc&>(tpl));
+}
+
+void LibraryData::Ready(const SceneDesc& scene) const {
+    if (preparer && !scene.ready) preparer->Ready(const_cast<SceneDesc&>(scene));
+}
+
 std::optional<ContentLibrary> ContentLibrary::Load(const FileSource& files, const ComponentRegistry& registry,
-                                                   std::vector<ContentError>& errors) {
+                                                   std::vector<ContentError>& errors, Check check) {
     size_t before = errors.size();
     auto data = std::make_shared<LibraryData>();
     try {
         data->registry = registry;
         std::vector<ContentError> found;
-        ContentParser(*data, found).ParseAll(files);
+        const bool onDemand = check == Check::CHECKED_BEFORE;
+        ContentParser(*data, found).ParseAll(files, onDemand);
         for (auto& [name, tpl] : data->templates)
             data->templateObjects[name] = std::make_unique<ContentTemplate>(*data, tpl);
-        Validate(*data, found);
+        if (onDemand) {
+            for (SceneDesc& scene : data->scenes) scene.ready = false;
+            // The template files' texts are kept, so the library needs nothing of `files` later.
+            std::map<std::string, std::string> texts;
+            for (auto& [name, tpl] : data->templates) {
+                std::string path = "templates/" + name + ".json";
+                if (std::optional<std::string> text = files.Read(path)) texts.emplace(path, std::move(*text));
+            }
+            data->preparer = std::make_unique<ContentPreparer>(*data, MemorySource(files.DisplayPath(""), std::move(texts)));
+        } else {
+            Validate(*data, found);
+        }
         RemoveDuplicateErrors(found);
         errors.insert(errors.end(), found.begin(), found.end());
     } catch (const std::exception& e) {
@@ -177,6 +202,7 @@ std::vector<std::string> ContentLibrary::sceneNames() const {
 const RecordedSetting* ContentLibrary::FindSceneSetting(size_t buildIndex, std::string_view type,
                                                         std::string_view field) const {
     if (buildIndex >= data_->scenes.size()) return nullptr;
+    data_->Ready(data_->scenes[buildIndex]);
     // The records are in build order, which is scene order.
     for (const ComponentSettings& c : data_->scenes[buildIndex].settings)
         if (c.active && c.type == type) return c.kept().Find(field);
@@ -187,10 +213,11 @@ SceneBuilder ContentLibrary::SceneBuilderFor(size_t buildIndex) const {
     std::shared_ptr<const LibraryData> data = data_;
     return [data, buildIndex](Scene& scene) {
         if (buildIndex >= data->scenes.size()) return;
+        const SceneDesc& desc = data->scenes[buildIndex];
+        data->Ready(desc);
         std::vector<ContentError> errors;
         ContentBuilder builder(*data, scene, errors);
         std::vector<ObjectHandle> roots;
-        const SceneDesc& desc = data->scenes[buildIndex];
         for (GameObject* root : builder.BuildScene(desc)) roots.push_back(root->handle());
         std::vector<ComponentSettings> overridden;
         builder.Apply(scene.runState().Get<SettingOverrides>().Apply(buildIndex, desc.settings, overridden));

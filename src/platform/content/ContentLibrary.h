@@ -27,9 +27,16 @@ class MaterialLibrary;
 // what is wrong) before the game starts. A library only exists for content without faults.
 class ContentLibrary {
 public:
+    // What Load checks. EVERYTHING: as above. CHECKED_BEFORE: for content checked clean when the
+    // program was built (the shipped content, see apps/Sources.cmake): game.json and the scenes are
+    // read, and each template file is read and readied the first time a build needs it, as the
+    // full check would have readied it (ContentPreparer).
+    enum class Check { EVERYTHING, CHECKED_BEFORE };
+
     // Every fault goes to `errors`; nothing when there is any. The registry is copied.
     static std::optional<ContentLibrary> Load(const FileSource& files, const ComponentRegistry& registry,
-                                              std::vector<ContentError>& errors);
+                                              std::vector<ContentError>& errors,
+                                              Check check = Check::EVERYTHING);
 
     // The template of that name (its path below templates/ without .json), or an empty reference.
     TemplateRef FindTemplate(std::string_view name) const;

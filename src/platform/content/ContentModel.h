@@ -17,6 +17,7 @@
 
 namespace yf {
 
+class ContentPreparer;
 class ContentTemplate;
 
 // A component as a file gives it: its type and the JSON object holding its settings (the
@@ -71,6 +72,9 @@ struct TemplateDesc {
     // `settings` are then what reading its JSON gives wherever it is placed, so builds that place
     // it apply them (see ContentBuilder::Finish).
     bool clean = false;
+    // False while a library that readies its content on demand has not read this file and made
+    // its `settings` yet (see ContentPreparer).
+    bool ready = true;
 };
 
 struct SceneDesc {
@@ -79,6 +83,7 @@ struct SceneDesc {
     std::vector<ObjectDesc> objects;
     // As TemplateDesc::settings, for the scene's own build.
     std::vector<ComponentSettings> settings;
+    bool ready = true;  // as TemplateDesc::ready
 };
 
 // Everything a library holds. Shared by the library, its templates' references and the scene
@@ -90,6 +95,17 @@ struct LibraryData : std::enable_shared_from_this<LibraryData> {
     std::map<std::string, std::unique_ptr<ContentTemplate>, std::less<>> templateObjects;
     std::vector<SceneDesc> scenes;
     std::vector<Material> materials;
+    // Set when the content was checked before it was loaded (see LoadCheck): it readies each
+    // template and scene the first time a build needs it. Readying fills in what a check at load
+    // would have, so the library stays logically the same; hence it is reached through const.
+    std::unique_ptr<ContentPreparer> preparer;
+
+    // Makes sure a build can use it: no-ops unless `preparer` is set.
+    void Ready(const TemplateDesc& tpl) const;
+    void Ready(const SceneDesc& scene) const;
+
+    LibraryData();
+    ~LibraryData();
 };
 
 }  // namespace yf

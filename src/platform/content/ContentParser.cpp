@@ -41,7 +41,7 @@ void ContentParser::CheckKeys(const Json& j, const std::string& file, const std:
     }
 }
 
-void ContentParser::ParseAll(const FileSource& files) {
+void ContentParser::ParseAll(const FileSource& files, bool templatesLater) {
     std::string gameFile = files.DisplayPath(kGameFile);
     std::vector<std::string> sceneNames;
     if (!files.Read(kGameFile)) {
@@ -60,25 +60,11 @@ void ContentParser::ParseAll(const FileSource& files) {
         TemplateDesc& tpl = data_.templates[name];
         tpl.name = name;
         tpl.file = files.DisplayPath(path);
-        // Until its root object is read the file counts as broken: what places it reports no
-        // follow-on faults.
-        tpl.broken = true;
-        const Json* doc = ReadDocument(files, path, tpl.file);
-        if (!doc) {
-            if (!files.Read(path)) {
-                std::string fault = files.ReadFault(path);
-                Error(tpl.file, "", fault.empty() ? "file cannot be read" : fault);
-            }
+        if (templatesLater) {
+            tpl.ready = false;
             continue;
         }
-        if (!doc->is_object() || !doc->contains("root")) {
-            Error(tpl.file, "", content::Expected("an object with \"root\" (the template's root object)", *doc));
-            continue;
-        }
-        CheckKeys(*doc, tpl.file, "", {"root"}, "a template file");
-        std::string base = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
-        tpl.root = ParseObject((*doc)["root"], tpl.file, "/root", 0, &base);
-        tpl.broken = !tpl.root;
+        ParseTemplate(files, path, tpl);
     }
 
     for (size_t i = 0; i < sceneNames.size(); ++i) {
@@ -105,6 +91,29 @@ void ContentParser::ParseAll(const FileSource& files) {
         }
         data_.scenes.push_back(std::move(scene));
     }
+}
+
+void ContentParser::ParseTemplate(const FileSource& files, const std::string& path, TemplateDesc& tpl) {
+    // Until its root object is read the file counts as broken: what places it reports no
+    // follow-on faults.
+    tpl.broken = true;
+    const Json* doc = ReadDocument(files, path, tpl.file);
+    if (!doc) {
+        if (!files.Read(path)) {
+            std::string fault = files.ReadFault(path);
+            Error(tpl.file, "", fault.empty() ? "file cannot be read" : fault);
+        }
+        return;
+    }
+    if (!doc->is_object() || !doc->contains("root")) {
+        Error(tpl.file, "", content::Expected("an object with \"root\" (the template's root object)", *doc));
+        return;
+    }
+    CheckKeys(*doc, tpl.file, "", {"root"}, "a template file");
+    const std::string& name = tpl.name;
+    std::string base = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
+    tpl.root = ParseObject((*doc)["root"], tpl.file, "/root", 0, &base);
+    tpl.broken = !tpl.root;
 }
 
 std::vector<std::string> ContentParser::ParseGame(const Json& doc, const std::string& file) {

@@ -19,8 +19,12 @@ class ContentParser {
 public:
     ContentParser(LibraryData& data, std::vector<ContentError>& errors) : data_(data), errors_(errors) {}
 
-    // game.json, every template under templates/ and every scene game.json lists.
-    void ParseAll(const FileSource& files);
+    // game.json, every template under templates/ and every scene game.json lists. With
+    // `templatesLater`, the templates are only named (TemplateDesc::ready stays false) and each
+    // file is read by ParseTemplate when a build first needs it.
+    void ParseAll(const FileSource& files, bool templatesLater = false);
+    // The template file at `path` into `tpl`, which names it.
+    void ParseTemplate(const FileSource& files, const std::string& path, TemplateDesc& tpl);
 
 private:
     const content::Json* ReadDocument(const FileSource& files, const std::string& path, const std::string& display);

@@ -9,6 +9,7 @@ namespace yf {
 const std::string& ContentTemplate::name() const { return desc_.name; }
 
 GameObject& ContentTemplate::Build(Scene& scene, GameObject* parent) const {
+    data_.Ready(desc_);
     std::vector<ContentError> errors;
     ContentBuilder builder(data_, scene, errors);
     GameObject& root = builder.BuildTemplate(desc_, parent);

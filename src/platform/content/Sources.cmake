@@ -11,6 +11,7 @@ list(APPEND YF_PLATFORM_SOURCES
   src/platform/content/ContentBuilder.cpp
   src/platform/content/ContentChecker.cpp
   src/platform/content/ContentTemplate.cpp
+  src/platform/content/ContentPreparer.cpp
   src/platform/content/ContentLibrary.cpp
 )
 

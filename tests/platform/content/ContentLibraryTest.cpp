@@ -24,6 +24,12 @@ void ExpectNear(Vector3 actual, Vector3 expected) {
     EXPECT_NEAR(actual.z, expected.z, 1e-4f);
 }
 
+// Content checked at load, and content checked before (readied on demand), must build alike.
+constexpr ContentLibrary::Check kChecks[] = {ContentLibrary::Check::EVERYTHING, ContentLibrary::Check::CHECKED_BEFORE};
+std::string CheckName(ContentLibrary::Check check) {
+    return check == ContentLibrary::Check::EVERYTHING ? "checked at load" : "readied on demand";
+}
+
 GameObject& Child(GameObject& o, std::string_view path) {
     Transform* t = o.transform().Find(path);
     if (!t) throw std::runtime_error("no child " + std::string(path));
@@ -218,22 +224,25 @@ TEST(SceneSettingQuery, ReadsTheFirstActiveComponentsSettingWithItsPath) {
                                        {"templates/Holder.json", R"({"root": {"children": [{"name": "S", "components": [)" +
                                                                      with(R"(["Bullet"])") + "]}]}}"},
                                        {"scenes/Main.json", scene(c.objects)}});
-        std::vector<ContentError> errors;
-        auto library = ContentLibrary::Load(files, TestRegistry(), errors);
-        ASSERT_TRUE(library) << Errors(errors);
-        const RecordedSetting* levels = library->FindSceneSetting(0, "Spawner", "levels");
-        if (c.count < 0) {
-            EXPECT_FALSE(levels);
-            continue;
+        for (ContentLibrary::Check check : kChecks) {
+            SCOPED_TRACE(CheckName(check));
+            std::vector<ContentError> errors;
+            auto library = ContentLibrary::Load(files, TestRegistry(), errors, check);
+            ASSERT_TRUE(library) << Errors(errors);
+            const RecordedSetting* levels = library->FindSceneSetting(0, "Spawner", "levels");
+            if (c.count < 0) {
+                EXPECT_FALSE(levels);
+                continue;
+            }
+            ASSERT_TRUE(levels);
+            const auto* list = std::any_cast<std::vector<RecordedTemplate>>(&levels->value);
+            ASSERT_TRUE(list) << "a template list is kept as template names";
+            EXPECT_EQ(static_cast<int>(list->size()), c.count);
+            EXPECT_EQ((*list)[0].name, "Bullet");
+            EXPECT_EQ(levels->jsonPath, c.path);
+            EXPECT_EQ(*levels->file, "content/scenes/Main.json");
+            EXPECT_FALSE(library->FindSceneSetting(0, "Spawner", "target")) << "a setting not given has no value";
         }
-        ASSERT_TRUE(levels);
-        const auto* list = std::any_cast<std::vector<RecordedTemplate>>(&levels->value);
-        ASSERT_TRUE(list) << "a template list is kept as template names";
-        EXPECT_EQ(static_cast<int>(list->size()), c.count);
-        EXPECT_EQ((*list)[0].name, "Bullet");
-        EXPECT_EQ(levels->jsonPath, c.path);
-        EXPECT_EQ(*levels->file, "content/scenes/Main.json");
-        EXPECT_FALSE(library->FindSceneSetting(0, "Spawner", "target")) << "a setting not given has no value";
     }
 }
 
@@ -288,13 +297,16 @@ TEST(PlacedTemplateSettings, ResolvePathsInTheInstanceWhereverItIsPlaced) {
                        "children": [{"name": "Barrel"}]}})"},
          {"templates/Rack.json", R"({"root": {"children": [{"name": "Top", "children": [{"template": "Armed"}]}]}})"},
          {"scenes/Main.json", R"({"objects": [{"name": "Barrel"}, {"template": "Rack"}]})"}});
-    std::vector<ContentError> errors;
-    auto library = ContentLibrary::Load(files, TestRegistry(), errors);
-    ASSERT_TRUE(library) << Errors(errors);
 
     enum class How { SCENE, SCENE_WITH_OVERRIDE, CLONE };
-    for (How how : {How::SCENE, How::SCENE_WITH_OVERRIDE, How::CLONE}) {
-        SCOPED_TRACE(static_cast<int>(how));
+    for (auto [check, how] : {std::pair{kChecks[0], How::SCENE}, {kChecks[0], How::SCENE_WITH_OVERRIDE},
+                              {kChecks[0], How::CLONE}, {kChecks[1], How::SCENE},
+                              {kChecks[1], How::SCENE_WITH_OVERRIDE}, {kChecks[1], How::CLONE}}) {
+        SCOPED_TRACE(CheckName(check) + " " + std::to_string(static_cast<int>(how)));
+        // A library of its own each time: one readied on demand starts with nothing readied.
+        std::vector<ContentError> errors;
+        auto library = ContentLibrary::Load(files, TestRegistry(), errors, check);
+        ASSERT_TRUE(library) << Errors(errors);
         SceneTestContext ctx;
         library->InstallInto(ctx.engine);
         GameObject* rack = nullptr;
