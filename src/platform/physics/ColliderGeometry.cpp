@@ -103,15 +103,28 @@ bool Unturned(const ColliderGeometry& g) {
 
 // Separating-axis test of two oriented boxes: the 3 + 3 face axes and the 9 edge cross products.
 bool BoxesOverlap(const ColliderGeometry& a, const ColliderGeometry& b) {
+    // Parallel edges make the cross products vanish; the epsilon keeps those axes from lying.
+    constexpr float eps = 1e-6f;
     float r[3][3], ar[3][3], t[3];
+    const float ea[3] = {a.halfExtents.x, a.halfExtents.y, a.halfExtents.z};
     const Vector3 d = b.center - a.center;
     const Vector3* bx = b.axes;
-    if (Unturned(a) && std::isfinite(bx[0].x + bx[0].y + bx[0].z + bx[1].x + bx[1].y + bx[1].z + bx[2].x + bx[2].y +
-                                     bx[2].z + d.x + d.y + d.z)) {
+    const bool unturned = Unturned(a) && std::isfinite(bx[0].x + bx[0].y + bx[0].z + bx[1].x + bx[1].y + bx[1].z +
+                                                       bx[2].x + bx[2].y + bx[2].z + d.x + d.y + d.z);
+    if (unturned) {
         // A dot product of a finite vector with one of a's axes is then the vector's own component:
         // the products with the axis's zeros add nothing but perhaps a zero's sign, and each value
         // below reaches the tests only through fabs or a comparison, which cannot see that sign.
-        // (An unturned trigger meets every tank on the road it lies under.)
+        // An unturned trigger meets every tank on the road it lies under, most with their centre
+        // inside it: CentreInside's conditions on those values, read in place, end the test.
+        // Every |r| + eps is at most 1.5 exactly when the largest is, a rounded sum growing with
+        // its terms.
+        float most = 0;
+        for (int j = 0; j < 3; ++j)
+            most = std::max({most, std::fabs(bx[j].x), std::fabs(bx[j].y), std::fabs(bx[j].z)});
+        const bool inside = (std::fabs(d.x) <= ea[0]) & (std::fabs(d.y) <= ea[1]) & (std::fabs(d.z) <= ea[2]) &
+                            (ea[0] >= 1e-20f) & (ea[1] >= 1e-20f) & (ea[2] >= 1e-20f) & (most + eps <= 1.5f);
+        if (inside) return true;
         for (int j = 0; j < 3; ++j) {
             r[0][j] = bx[j].x;
             r[1][j] = bx[j].y;
@@ -126,13 +139,10 @@ bool BoxesOverlap(const ColliderGeometry& a, const ColliderGeometry& b) {
             t[i] = Vector3::Dot(d, a.axes[i]);
         }
     }
-    // Parallel edges make the cross products vanish; the epsilon keeps those axes from lying.
-    constexpr float eps = 1e-6f;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) ar[i][j] = std::fabs(r[i][j]) + eps;
-    float ea[3] = {a.halfExtents.x, a.halfExtents.y, a.halfExtents.z};
-    float eb[3] = {b.halfExtents.x, b.halfExtents.y, b.halfExtents.z};
-    if (CentreInside(t, ea, ar)) return true;
+    const float eb[3] = {b.halfExtents.x, b.halfExtents.y, b.halfExtents.z};
+    if (!unturned && CentreInside(t, ea, ar)) return true;
     for (int i = 0; i < 3; ++i)
         if (std::fabs(t[i]) > ea[i] + eb[0] * ar[i][0] + eb[1] * ar[i][1] + eb[2] * ar[i][2]) return false;
     for (int j = 0; j < 3; ++j) {
