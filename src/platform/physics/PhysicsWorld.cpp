@@ -12,6 +12,7 @@
 #include "platform/physics/RayGroupCache.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 
 namespace yf {
 
@@ -130,13 +131,19 @@ void PhysicsWorld::Raycast(std::span<SensorRay> rays, RayGroupCache& group, floa
     }
     const std::span<const QueryTree::CachedRay> castRays(cast, grouped ? rays.size() : 0);
     if (grouped && tree_->GroupHolds(castRays, maxDistance, layerMask, hitTriggers, group)) {
-        for (SensorRay& r : rays) {
+        uint64_t lineage = 0;
+        for (size_t i = 0; i < rays.size(); ++i) {
+            SensorRay& r = rays[i];
             const RayCache& c = *r.cache;
             r.met = c.found != nullptr;
             if (!r.met) continue;
             r.distance = c.distance;
-            r.object = HitObject(*c.found);
+            // Every collider of the world is of the one scene.
+            if (lineage == 0) lineage = c.found->object->scene().lineageVersion();
+            if (lineage != group.lineage) group.object[i] = HitObject(*c.found);
+            r.object = group.object[i];
         }
+        if (lineage != 0) group.lineage = lineage;
         return;
     }
     Raycast(rays, maxDistance, layerMask, triggers);
@@ -144,6 +151,13 @@ void PhysicsWorld::Raycast(std::span<SensorRay> rays, RayGroupCache& group, floa
         tree_->KeepGroup(castRays, maxDistance, layerMask, hitTriggers, group);
     else
         group.kept = false;
+    if (!group.kept) return;
+    group.lineage = 0;
+    for (size_t i = 0; i < rays.size(); ++i) {
+        if (!rays[i].met) continue;
+        group.object[i] = rays[i].object;
+        if (group.lineage == 0) group.lineage = rays[i].cache->found->object->scene().lineageVersion();
+    }
 }
 
 void PhysicsWorld::PrepareQuery() const { sync_->RefreshFresh(); }

@@ -5,6 +5,7 @@
 
 #include "platform/math/Vector3.h"
 #include "platform/physics/RayCache.h"
+#include "platform/scene/Handle.h"
 
 namespace yf {
 
@@ -22,6 +23,10 @@ struct RayGroupCache {
     uint64_t stamp = 0;  // its change count when the answers were last proven, as each cache's
     size_t rays = 0;
     RayCache* cache[kMaxRays];
+    // The object each hit reported and the scene's lineage version then: a hit's object (its
+    // collider's body's, or its own) is the same while that version stays.
+    ObjectHandle object[kMaxRays];
+    uint64_t lineage = 0;
     Vector3 reachMin, reachMax;
     // The colliders met, each once.
     int candidates = 0;
