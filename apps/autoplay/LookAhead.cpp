@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -312,6 +313,9 @@ LookResult SimulateJob(Engine& engine, YardWatch watch, const LookJob& job, cons
         double stillSince = -1;
         std::vector<TankView> stillTanks;
         uint64_t sinceCheck = 0;
+        // From here the copy gives no input, so what only input reads (the tanks' sensors) is not
+        // measured; the run's own value comes back when the job is done.
+        const bool inputEnded = std::exchange(engine.runState().inputEnded, true);
         while (!over() && engine.time() - start < settings.horizon) {
             playOn();
             if (!job.winOnly || ++sinceCheck < kStillCheckFrames || over()) continue;
@@ -337,6 +341,7 @@ LookResult SimulateJob(Engine& engine, YardWatch watch, const LookJob& job, cons
                 break;
             }
         }
+        engine.runState().inputEnded = inputEnded;
     }
 
     if (stale) game = GameSnapshot::Take(engine);

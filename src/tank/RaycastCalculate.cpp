@@ -175,11 +175,15 @@ void RaycastCalculate::Update() {
 
 // The game reads a sensor only when its tank is swiped (TankController::Move), which the
 // controller refuses once inRoad is set; only the controller's Start clears it, and the engine
-// starts a component once, so a started controller on the road never reads the sensor again. An
-// editor view may draw or list the values after any frame, so they are measured while one is there.
+// starts a component once, so a started controller on the road never reads the sensor again. Nor
+// is any sensor read once the run takes no more input. An editor view may draw or list the values
+// after any frame, so they are measured while one is there.
 bool RaycastCalculate::MayBeRead() const {
+    const RunState& run = scene().runState();
+    if (run.editorView) return true;
+    if (run.inputEnded) return false;
     const TankController* controller = controller_.Get();
-    return !controller || !controller->started() || !controller->inRoad || scene().runState().editorView;
+    return !controller || !controller->started() || !controller->inRoad;
 }
 
 void RaycastCalculate::CalculateRaycast() {

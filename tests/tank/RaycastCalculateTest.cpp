@@ -155,13 +155,15 @@ TEST_F(SensorTest, DrawsEachRayRedForTheMissMarkerAndGreenForAHit) {
     }
 }
 
-// Whether a tank's sensor follows a wall that moves: a tank on the road no longer measures (no
-// game code reads it), unless an editor view may show it or the tank was started again.
+// Whether a tank's sensor follows a wall that moves: a tank on the road, or any tank once the run
+// takes no more input, no longer measures (no game code reads it), unless an editor view may show
+// it or the tank on the road was started again.
 struct ReadCase {
     const char* what;
     bool onRoad;
     bool editorView;
     bool restarted;
+    bool inputEnded;
     bool measures;
 };
 
@@ -177,6 +179,7 @@ TEST_P(SensorReaders, MeasuresWhileAnythingMayReadIt) {
     ASSERT_NEAR(sensor.closestForwardDistance, 7.9f, 1e-4f);
     tank.inRoad = c.onRoad;
     ctx.engine.runState().editorView = c.editorView;
+    ctx.engine.runState().inputEnded = c.inputEnded;
     if (c.restarted) tank.Start();
     wall.transform().SetPosition({0, 0.5f, 5});
     ctx.StepFrames(1);
@@ -185,10 +188,12 @@ TEST_P(SensorReaders, MeasuresWhileAnythingMayReadIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tanks, SensorReaders,
-                         ::testing::Values(ReadCase{"in the yard", false, false, false, true},
-                                           ReadCase{"on the road", true, false, false, false},
-                                           ReadCase{"on the road, an editor view attached", true, true, false, true},
-                                           ReadCase{"on the road, started again", true, false, true, true}));
+                         ::testing::Values(ReadCase{"in the yard", false, false, false, false, true},
+                                           ReadCase{"on the road", true, false, false, false, false},
+                                           ReadCase{"on the road, an editor view attached", true, true, false, false, true},
+                                           ReadCase{"on the road, started again", true, false, true, false, true},
+                                           ReadCase{"in the yard, no more input", false, false, false, true, false},
+                                           ReadCase{"no more input, an editor view attached", false, true, false, true, true}));
 
 // A collider made in a frame is seen as it stood at the frame's first query after it was made;
 // a sensor that leaves its casts out still takes it in there, so a later query sees the same.

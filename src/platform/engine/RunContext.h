@@ -42,6 +42,10 @@ public:
     // frame. Work a component leaves out because nothing in the game reads its result is done
     // while this is set.
     bool editorView = false;
+    // No pointer input comes any more in this run (a look-ahead copy playing on to its end): work
+    // whose result only input reads may be left out as well. Never set in a run that can still
+    // take input.
+    bool inputEnded = false;
 
     template <class T>
     T& Get() {

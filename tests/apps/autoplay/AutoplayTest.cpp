@@ -445,6 +445,46 @@ TEST(LookAhead, ARolloutForAWinStopsOnlyWhenNoTankCanReachTheEnd) {
     EXPECT_EQ(r[3].frames, r[1].frames);
 }
 
+// Playing on without input, a copy leaves the tanks' sensors unmeasured, which changes nothing it
+// finds: the same jobs give the same results on a run whose editor view makes them measure, and
+// the run takes input again afterwards.
+TEST(LookAhead, APlayOnWithoutSensorsFindsWhatOneWithThemFinds) {
+    // Doing nothing loses; clearing the lane and then sending Tank_A, as one job or with Tank_A
+    // sent after the yard settles, wins.
+    auto job = [](const ReadyYard& yard, int which) {
+        std::optional<SwipeMove> clear, send;
+        for (const SwipeMove& m : CandidateMoves(yard.game.level)) {
+            if (m.tankName == "Tank_B" && m.forward) clear = m;
+            if (m.tankName == "Tank_A" && m.forward) send = m;
+        }
+        EXPECT_TRUE(clear && send);
+        if (which == 0 || !clear || !send) return LookJob({}, LookJob::Rollout::ALWAYS);
+        if (which == 1) return LookJob({*clear, *send}, LookJob::Rollout::IF_ENTERED);
+        return LookJob({*clear}, LookJob::Rollout::ALWAYS, {*send});
+    };
+    LookSettings settings;
+    settings.horizon = 20;
+    // One run at a time: the game's managers are reached as singletons.
+    auto play = [&](int which, bool editorView) {
+        ReadyYard yard;
+        yard.engine.runState().editorView = editorView;
+        const LookResult r = SimulateJob(yard.engine, yard.watch, job(yard, which), settings);
+        EXPECT_FALSE(yard.engine.runState().inputEnded) << which;
+        return r;
+    };
+    for (int which = 0; which < 3; ++which) {
+        const LookResult x = play(which, false);
+        const LookResult y = play(which, true);
+        EXPECT_EQ(x.outcome, which == 0 ? LookResult::Outcome::LOST : LookResult::Outcome::WON) << which;
+        EXPECT_EQ(x.outcome, y.outcome) << which;
+        EXPECT_EQ(x.outcomeTime, y.outcomeTime) << which;
+        EXPECT_EQ(x.frames, y.frames) << which;
+        EXPECT_EQ(x.soldiersAlive, y.soldiersAlive) << which;
+        EXPECT_EQ(x.tanksAlive, y.tanksAlive) << which;
+        EXPECT_EQ(x.made.size(), y.made.size()) << which;
+    }
+}
+
 // Playing on without input, a copy reads the level's end without its snapshot; it stops in the
 // frame where the snapshot would first show the level lost, with the soldiers it would count.
 TEST(LookAhead, APlayOnEndsWhereTheSnapshotShowsTheLoss) {
