@@ -148,6 +148,11 @@ void LibraryData::Ready(const SceneDesc& scene) const {
     if (preparer && !scene.ready) preparer->Ready(const_cast<SceneDesc&>(scene));
 }
 
+GameObject* LibraryData::BuildFirst(const TemplateDesc& tpl, Scene& scene) const {
+    if (!preparer || tpl.ready) return nullptr;
+    return &preparer->BuildFirst(const_cast<TemplateDesc&>(tpl), scene);
+}
+
 std::optional<ContentLibrary> ContentLibrary::Load(const FileSource& files, const ComponentRegistry& registry,
                                                    std::vector<ContentError>& errors, Check check) {
     size_t before = errors.size();

@@ -19,6 +19,8 @@ namespace yf {
 
 class ContentPreparer;
 class ContentTemplate;
+class GameObject;
+class Scene;
 
 // A component as a file gives it: its type and the JSON object holding its settings (the
 // object also carries "type" and "enabled", which the settings reader skips).
@@ -103,6 +105,10 @@ struct LibraryData : std::enable_shared_from_this<LibraryData> {
     // Makes sure a build can use it: no-ops unless `preparer` is set.
     void Ready(const TemplateDesc& tpl) const;
     void Ready(const SceneDesc& scene) const;
+    // The tree of a template not readied yet, built into `scene` as a root by the build that
+    // readies it (ContentPreparer::BuildFirst); nullptr when it is ready, and a build applies its
+    // records.
+    GameObject* BuildFirst(const TemplateDesc& tpl, Scene& scene) const;
 
     LibraryData();
     ~LibraryData();

@@ -8,20 +8,40 @@
 
 namespace yf {
 
-void ContentPreparer::Ready(TemplateDesc& tpl) {
-    if (tpl.ready) return;
+void ContentPreparer::Open(TemplateDesc& tpl) {
     // Marked first, so a template that places itself stops here; its build reports the cycle.
     tpl.ready = true;
     std::vector<ContentError> found;
     ContentParser(data_, found).ParseTemplate(files_, "templates/" + tpl.name + ".json", tpl);
+    Report(found);
     if (tpl.root) ReadyPlaced(*tpl.root);
+}
+
+void ContentPreparer::Ready(TemplateDesc& tpl) {
+    if (tpl.ready) return;
+    Open(tpl);
     // A fresh engine is an empty scene, as each build starts with.
     Engine scratch;
+    std::vector<ContentError> found;
     ContentBuilder builder(data_, scratch.scene(), found);
     builder.BuildTemplate(tpl, nullptr);
     builder.Finish(&tpl.settings);
     tpl.clean = found.empty();
     Report(found);
+}
+
+// A clone is built as a root, so its build reads what a scratch build would (its object paths
+// resolve inside its own tree, its scopes are its own) and keeps the same records, while its
+// components get their settings from the reading itself, as Apply would give them.
+GameObject& ContentPreparer::BuildFirst(TemplateDesc& tpl, Scene& scene) {
+    Open(tpl);
+    std::vector<ContentError> found;
+    ContentBuilder builder(data_, scene, found);
+    GameObject& root = builder.BuildTemplate(tpl, nullptr);
+    builder.Finish(&tpl.settings);
+    tpl.clean = found.empty();
+    Report(found);
+    return root;
 }
 
 void ContentPreparer::Ready(SceneDesc& scene) {

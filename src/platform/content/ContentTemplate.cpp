@@ -9,6 +9,9 @@ namespace yf {
 const std::string& ContentTemplate::name() const { return desc_.name; }
 
 GameObject& ContentTemplate::Build(Scene& scene, GameObject* parent) const {
+    // A clone (a root) of a template not readied yet is the build that readies it.
+    if (!parent)
+        if (GameObject* first = data_.BuildFirst(desc_, scene)) return *first;
     data_.Ready(desc_);
     std::vector<ContentError> errors;
     ContentBuilder builder(data_, scene, errors);

@@ -298,10 +298,13 @@ TEST(PlacedTemplateSettings, ResolvePathsInTheInstanceWhereverItIsPlaced) {
          {"templates/Rack.json", R"({"root": {"children": [{"name": "Top", "children": [{"template": "Armed"}]}]}})"},
          {"scenes/Main.json", R"({"objects": [{"name": "Barrel"}, {"template": "Rack"}]})"}});
 
-    enum class How { SCENE, SCENE_WITH_OVERRIDE, CLONE };
+    // A second clone applies the records the first one kept (on demand, the first clone's build
+    // made them).
+    enum class How { SCENE, SCENE_WITH_OVERRIDE, CLONE, SECOND_CLONE };
     for (auto [check, how] : {std::pair{kChecks[0], How::SCENE}, {kChecks[0], How::SCENE_WITH_OVERRIDE},
-                              {kChecks[0], How::CLONE}, {kChecks[1], How::SCENE},
-                              {kChecks[1], How::SCENE_WITH_OVERRIDE}, {kChecks[1], How::CLONE}}) {
+                              {kChecks[0], How::CLONE}, {kChecks[0], How::SECOND_CLONE}, {kChecks[1], How::SCENE},
+                              {kChecks[1], How::SCENE_WITH_OVERRIDE}, {kChecks[1], How::CLONE},
+                              {kChecks[1], How::SECOND_CLONE}}) {
         SCOPED_TRACE(CheckName(check) + " " + std::to_string(static_cast<int>(how)));
         // A library of its own each time: one readied on demand starts with nothing readied.
         std::vector<ContentError> errors;
@@ -310,8 +313,9 @@ TEST(PlacedTemplateSettings, ResolvePathsInTheInstanceWhereverItIsPlaced) {
         SceneTestContext ctx;
         library->InstallInto(ctx.engine);
         GameObject* rack = nullptr;
-        if (how == How::CLONE) {
-            rack = &ctx.scene().Clone(library->FindTemplate("Rack"), Vector3{0, 0, 0}, Quaternion::identity());
+        if (how == How::CLONE || how == How::SECOND_CLONE) {
+            for (int n = how == How::CLONE ? 1 : 2; n > 0; --n)
+                rack = &ctx.scene().Clone(library->FindTemplate("Rack"), Vector3{0, 0, 0}, Quaternion::identity());
         } else {
             if (how == How::SCENE_WITH_OVERRIDE) ctx.engine.runState().Get<SettingOverrides>().Set(0, "Gun", "ammo", 7);
             ctx.engine.LoadSceneNow(0);
