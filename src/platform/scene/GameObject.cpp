@@ -6,7 +6,7 @@
 namespace yf {
 
 GameObject::GameObject(Scene& scene, ObjectHandle handle, std::string name)
-    : scene_(&scene), handle_(handle), name_(std::move(name)), transform_(*this) {}
+    : handle_(handle), name_(std::move(name)), scene_(&scene), transform_(*this) {}
 
 GameObject::~GameObject() = default;
 

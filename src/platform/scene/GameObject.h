@@ -133,7 +133,6 @@ private:
     // activeInHierarchy when the kept answer is out of date: a walk up to the first kept answer.
     bool AnswerActiveInHierarchy() const;
 
-    Scene* scene_;
     ObjectHandle handle_;
     std::string name_;
     mutable uint64_t nameHash_ = 0;
@@ -145,6 +144,8 @@ private:
     mutable uint64_t activeAnsweredAt_ = 0;
     int layer_ = 0;
     bool destroying_ = false;
+    // Beside the transform, whose changes go to the scene's journal.
+    Scene* scene_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -130,15 +130,16 @@ private:
     // a fresh child always has a fresh parent with this set.
     mutable bool freshBelow_ = false;
     uint32_t poseVersion_ = 0;
+    // The object's place in the scene's change journal, which is kept here, beside the local
+    // pose that changes most, for the whole object (pose, active flag, name): setting a pose
+    // reads and writes one stretch of memory.
+    static constexpr uint32_t kNotInJournal = UINT32_MAX;
+    static constexpr uint32_t kLeftTheJournal = UINT32_MAX - 1;  // being removed: never joins again
+    uint32_t journalIndex_ = kNotInJournal;
     LocalPose local_;
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::one();
-    // The object's place in the scene's change journal, which is kept here, beside the local
-    // pose that changes most, for the whole object (pose, active flag, name).
-    static constexpr uint32_t kNotInJournal = UINT32_MAX;
-    static constexpr uint32_t kLeftTheJournal = UINT32_MAX - 1;  // being removed: never joins again
-    uint32_t journalIndex_ = kNotInJournal;
 };
 
 }  // namespace yf
