@@ -115,10 +115,13 @@ void Measure(Side (&sides)[2], RayGroupCache& group) {
 // its one current scene, so when all are, the first that resolves prepares the only world.
 void PrepareWorlds(const Side (&sides)[2], const RunContext& own) {
     bool oneRun = true;
-    for (const Side& side : sides)
-        for (size_t i = 0; i < side.count(); ++i) oneRun = oneRun && side.points[i].run == &own;
     for (const Side& side : sides) {
-        for (size_t i = 0; i < side.count(); ++i) {
+        const size_t n = side.count();
+        for (size_t i = 0; i < n; ++i) oneRun &= side.points[i].run == &own;
+    }
+    for (const Side& side : sides) {
+        const size_t n = side.count();
+        for (size_t i = 0; i < n; ++i) {
             const GameObject* point = side.points[i].Get();
             if (!point) continue;
             point->scene().physics().PrepareQuery();
@@ -182,8 +185,7 @@ bool RaycastCalculate::MayBeRead() const {
     const RunState& run = scene().runState();
     if (run.editorView) return true;
     if (run.inputEnded) return false;
-    const TankController* controller = controller_.Get();
-    return !controller || !controller->started() || !controller->inRoad;
+    return !controller_ || !controller_->started() || !controller_->inRoad;
 }
 
 void RaycastCalculate::CalculateRaycast() {

@@ -50,8 +50,9 @@ public:
     };
 
 private:
-    // The tank's controller, found when the sensor starts; none keeps the sensor measuring.
-    Ref<TankController> controller_;
+    // The tank's controller, found when the sensor starts; none keeps the sensor measuring. On the
+    // sensor's own object, so it lives as long as the sensor: an object loses no component.
+    const TankController* controller_ = nullptr;
     std::array<RayCache, kRaysPerDirection> forwardCaches_;
     std::array<RayCache, kRaysPerDirection> backwardCaches_;
     std::array<PointRay, kRaysPerDirection> forwardRays_;
