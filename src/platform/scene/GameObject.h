@@ -135,16 +135,17 @@ private:
 
     ObjectHandle handle_;
     std::string name_;
-    mutable uint64_t nameHash_ = 0;
-    mutable bool nameHashed_ = false;
     std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool destroying_ = false;
+    // What the state hash reads of a changed object, with the scene pointer that posing reads,
+    // lies just before the transform, which holds the rest.
+    mutable bool nameHashed_ = false;
     bool active_ = true;
     // activeInHierarchy's last answer, and the scene's activation count when it was given.
     mutable bool activeInHierarchy_ = false;
+    mutable uint64_t nameHash_ = 0;
     mutable uint64_t activeAnsweredAt_ = 0;
-    int layer_ = 0;
-    bool destroying_ = false;
-    // Beside the transform, whose changes go to the scene's journal.
     Scene* scene_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;

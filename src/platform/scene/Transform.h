@@ -121,22 +121,23 @@ private:
     }
     void NoteChangeInScene();
 
+    // In the order of use: posing an object reads its owner (for the journal), its journal place
+    // and its stale flag and writes the local pose, and the state hash reads the journal place
+    // and the pose, so those lie together; marking reads the flags with the children.
     GameObject* owner_;
-    GameObject* parent_ = nullptr;
-    std::vector<GameObject*> children_;
-    // Beside the children, which marking reads with them.
+    // The object's place in the scene's change journal, which is kept here, beside the local
+    // pose that changes most, for the whole object (pose, active flag, name).
+    static constexpr uint32_t kNotInJournal = UINT32_MAX;
+    static constexpr uint32_t kLeftTheJournal = UINT32_MAX - 1;  // being removed: never joins again
+    uint32_t journalIndex_ = kNotInJournal;
+    uint32_t poseVersion_ = 0;
+    LocalPose local_;
     mutable bool stale_ = true;
     // Set when a child's world values are made, cleared when marking has made every child stale:
     // a fresh child always has a fresh parent with this set.
     mutable bool freshBelow_ = false;
-    uint32_t poseVersion_ = 0;
-    // The object's place in the scene's change journal, which is kept here, beside the local
-    // pose that changes most, for the whole object (pose, active flag, name): setting a pose
-    // reads and writes one stretch of memory.
-    static constexpr uint32_t kNotInJournal = UINT32_MAX;
-    static constexpr uint32_t kLeftTheJournal = UINT32_MAX - 1;  // being removed: never joins again
-    uint32_t journalIndex_ = kNotInJournal;
-    LocalPose local_;
+    std::vector<GameObject*> children_;
+    GameObject* parent_ = nullptr;
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::one();
