@@ -97,7 +97,7 @@ struct LibraryData : std::enable_shared_from_this<LibraryData> {
     std::map<std::string, std::unique_ptr<ContentTemplate>, std::less<>> templateObjects;
     std::vector<SceneDesc> scenes;
     std::vector<Material> materials;
-    // Set when the content was checked before it was loaded (see LoadCheck): it readies each
+    // Set when the content was checked before it was loaded (ContentLibrary::Check): it readies each
     // template and scene the first time a build needs it. Readying fills in what a check at load
     // would have, so the library stays logically the same; hence it is reached through const.
     std::unique_ptr<ContentPreparer> preparer;
