@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/engine/RunContext.h"
 #include "platform/physics/ContactTracker.h"
@@ -114,23 +115,35 @@ void PhysicsWorld::Raycast(std::span<SensorRay> rays, float maxDistance, uint32_
     }
 }
 
+namespace {
+// The differing bits of two vectors, all three pairs at once.
+uint32_t BitsApart(Vector3 a, Vector3 b) {
+    return (std::bit_cast<uint32_t>(a.x) ^ std::bit_cast<uint32_t>(b.x)) |
+           (std::bit_cast<uint32_t>(a.y) ^ std::bit_cast<uint32_t>(b.y)) |
+           (std::bit_cast<uint32_t>(a.z) ^ std::bit_cast<uint32_t>(b.z));
+}
+
+// The group was kept for these very rays and this query, bit for bit.
+bool SameRays(std::span<const PhysicsWorld::SensorRay> rays, const RayGroupCache& group, float maxDistance,
+              uint32_t layerMask, bool hitTriggers) {
+    if (!group.kept || rays.size() != group.rays || std::bit_cast<uint32_t>(maxDistance) !=
+            std::bit_cast<uint32_t>(group.maxDistance) || layerMask != group.layerMask ||
+        hitTriggers != group.hitTriggers)
+        return false;
+    uint32_t apart = 0;
+    for (size_t i = 0; i < rays.size(); ++i)
+        apart |= BitsApart(rays[i].origin, group.origin[i]) | BitsApart(rays[i].direction, group.direction[i]) |
+                 static_cast<uint32_t>(rays[i].cache != group.cache[i]);
+    return apart == 0;
+}
+}  // namespace
+
 void PhysicsWorld::Raycast(std::span<SensorRay> rays, RayGroupCache& group, float maxDistance, uint32_t layerMask,
                            QueryTriggerInteraction triggers) const {
     // What the cast below does first, so the proof sees the colliders it would.
     sync_->RefreshFresh();
     const bool hitTriggers = HitTriggers(triggers);
-    // The rays as the cast below gives them to the tree; a group only of rays it casts at all.
-    QueryTree::CachedRay cast[RayGroupCache::kMaxRays];
-    bool grouped = rays.size() <= RayGroupCache::kMaxRays && maxDistance >= 0 && !tree_->empty();
-    for (size_t i = 0; grouped && i < rays.size(); ++i) {
-        const Vector3 dir = rays[i].cache->Unit(rays[i].direction);
-        grouped = dir != Vector3::zero();
-        cast[i].origin = rays[i].origin;
-        cast[i].dir = dir;
-        cast[i].cache = rays[i].cache;
-    }
-    const std::span<const QueryTree::CachedRay> castRays(cast, grouped ? rays.size() : 0);
-    if (grouped && tree_->GroupHolds(castRays, maxDistance, layerMask, hitTriggers, group)) {
+    if (SameRays(rays, group, maxDistance, layerMask, hitTriggers) && tree_->GroupHolds(group, layerMask, hitTriggers)) {
         uint64_t lineage = 0;
         for (size_t i = 0; i < rays.size(); ++i) {
             SensorRay& r = rays[i];
@@ -147,13 +160,27 @@ void PhysicsWorld::Raycast(std::span<SensorRay> rays, RayGroupCache& group, floa
         return;
     }
     Raycast(rays, maxDistance, layerMask, triggers);
-    if (grouped)
-        tree_->KeepGroup(castRays, maxDistance, layerMask, hitTriggers, group);
-    else
-        group.kept = false;
+    // The rays as that cast gave them to the tree; a group only of rays it cast at all.
+    group.kept = false;
+    if (rays.size() > RayGroupCache::kMaxRays || !(maxDistance >= 0) || tree_->empty()) return;
+    QueryTree::CachedRay cast[RayGroupCache::kMaxRays];
+    for (size_t i = 0; i < rays.size(); ++i) {
+        const Vector3 dir = rays[i].cache->Unit(rays[i].direction);
+        if (dir == Vector3::zero()) return;
+        cast[i].origin = rays[i].origin;
+        cast[i].dir = dir;
+        cast[i].cache = rays[i].cache;
+    }
+    tree_->KeepGroup(std::span<const QueryTree::CachedRay>(cast, rays.size()), maxDistance, layerMask, hitTriggers,
+                     group);
     if (!group.kept) return;
+    group.maxDistance = maxDistance;
+    group.layerMask = layerMask;
+    group.hitTriggers = hitTriggers;
     group.lineage = 0;
     for (size_t i = 0; i < rays.size(); ++i) {
+        group.origin[i] = rays[i].origin;
+        group.direction[i] = rays[i].direction;
         if (!rays[i].met) continue;
         group.object[i] = rays[i].object;
         if (group.lineage == 0) group.lineage = rays[i].cache->found->object->scene().lineageVersion();

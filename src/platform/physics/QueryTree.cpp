@@ -292,6 +292,7 @@ bool QueryTree::Recast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t 
     // A sensor's direction mostly keeps its bits while its origin moves; the inverse is made from
     // the direction's bits alone (once a cast has made it at all).
     if (cache.tree == 0 || !SameBits(cache.direction, dir)) cache.inverse = Inverse(dir);
+    ++cache.generation;
     cache.tree = serial_;
     cache.removals = removals_;
     cache.stamp = changeCount_;
@@ -371,34 +372,32 @@ void QueryTree::Unchanged(std::span<CachedRay> rays, bool* held) const {
     }
 }
 
-// The group's proof is the batch's for rays that all share one stamp: each ray matches its cache,
-// every change since the stamp is apart from the box around all their reaches or, failing that,
-// from each ray by its own test, and the colliders met, each once (one collider met by two rays
-// was proven for both at the same change, so with the same filters), still pass the filters as
-// they did.
-bool QueryTree::GroupHolds(std::span<const CachedRay> rays, float maxDistance, uint32_t layerMask, bool hitTriggers,
-                           RayGroupCache& group) const {
-    if (!group.kept || group.tree != serial_ || rays.size() != group.rays || empty()) return false;
+// The group's proof is the batch's for rays that all share one stamp: each ray's cache still
+// holds the query it matched when the group was kept (not cast afresh since, and its rays, which
+// the caller compares, the same), every change since the stamp is apart from the box around all
+// their reaches or, failing that, from each ray by its own test, and the colliders met, each once
+// (one collider met by two rays was proven for both at the same change, so with the same
+// filters), still pass the filters as they did.
+bool QueryTree::GroupHolds(RayGroupCache& group, uint32_t layerMask, bool hitTriggers) const {
+    if (!group.kept || group.tree != serial_ || empty()) return false;
     if (changeCount_ - group.stamp > kChangesKept) return false;
-    for (size_t i = 0; i < rays.size(); ++i) {
-        const RayCache& c = *rays[i].cache;
-        if (rays[i].cache != group.cache[i] || c.stamp != group.stamp ||
-            !Matches(c, rays[i].origin, rays[i].dir, maxDistance, layerMask, hitTriggers))
-            return false;
+    for (size_t i = 0; i < group.rays; ++i) {
+        const RayCache& c = *group.cache[i];
+        if (!c.kept || c.generation != group.generation[i] || c.stamp != group.stamp) return false;
     }
     const __m128 reachMin = Load(group.reachMin), reachMax = Load(group.reachMax);
     for (uint64_t n = group.stamp; n < changeCount_; ++n) {
         const btDbvtVolume& v = changes_[n % kChangesKept];
         if (Apart(v, reachMin, reachMax)) continue;
-        for (const CachedRay& r : rays)
-            if (Touches(*r.cache, v)) return false;
+        for (size_t i = 0; i < group.rays; ++i)
+            if (Touches(*group.cache[i], v)) return false;
     }
     for (int k = 0; k < group.candidates; ++k) {
         const RayCache::Candidate& c = group.candidate[k];
         if (Eligible(*c.proxy, layerMask, hitTriggers) != c.eligible) return false;
     }
     group.stamp = changeCount_;
-    for (const CachedRay& r : rays) r.cache->stamp = changeCount_;
+    for (size_t i = 0; i < group.rays; ++i) group.cache[i]->stamp = changeCount_;
     return true;
 }
 
@@ -414,6 +413,7 @@ void QueryTree::KeepGroup(std::span<const CachedRay> rays, float maxDistance, ui
         if (c.stamp != changeCount_ || !Matches(c, rays[i].origin, rays[i].dir, maxDistance, layerMask, hitTriggers))
             return;
         group.cache[i] = rays[i].cache;
+        group.generation[i] = c.generation;
         reachMin = _mm_min_ps(reachMin, Load(c.reachMin));
         reachMax = _mm_max_ps(reachMax, Load(c.reachMax));
         for (int k = 0; k < c.candidates; ++k) {

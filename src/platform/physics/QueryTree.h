@@ -68,12 +68,11 @@ public:
     // Rays cast together at most; more are taken in turns of this many.
     static constexpr size_t kRaysTogether = 8;
     void Raycast(std::span<CachedRay> rays, float maxDistance, uint32_t layerMask, bool hitTriggers) const;
-    // For rays cast again and again as one group (at most RayGroupCache::kMaxRays): whether
-    // Raycast(rays) would hand every ray its kept answer while no change since the group was
-    // proven comes near any of them; then each cache is stamped as that call stamps it, and
-    // its answer is the ray's. Else nothing changes.
-    bool GroupHolds(std::span<const CachedRay> rays, float maxDistance, uint32_t layerMask, bool hitTriggers,
-                    RayGroupCache& group) const;
+    // For the rays a group was kept for, given again to the bit with the same query (which the
+    // caller compares): whether Raycast(rays) would hand every ray its kept answer while no change
+    // since the group was proven comes near any of them; then each cache is stamped as that call
+    // stamps it, and its answer is the ray's. Else nothing changes.
+    bool GroupHolds(RayGroupCache& group, uint32_t layerMask, bool hitTriggers) const;
     // Takes the answers a Raycast of these rays has just left in their caches into `group` as a
     // whole; not kept when any of them is not.
     void KeepGroup(std::span<const CachedRay> rays, float maxDistance, uint32_t layerMask, bool hitTriggers,

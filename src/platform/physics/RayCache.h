@@ -38,6 +38,8 @@ struct RayCache {
     Vector3 given, unit;
 
     bool kept = false;
+    // Moves with every fresh cast, the only thing that sets the query and answer below.
+    uint32_t generation = 0;
     uint64_t tree = 0;   // the query tree's serial
     uint64_t stamp = 0;  // the tree's change count when the answer was last proven
     uint64_t removals = 0;  // the tree's count of leaves taken out then

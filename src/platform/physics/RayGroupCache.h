@@ -10,7 +10,8 @@
 namespace yf {
 
 // What rays cast together again and again by one caller (a tank's sensor) remember as a whole:
-// their caches, in order, a box around all their reaches and every collider any of them met.
+// the rays and their caches, in order, a box around all their reaches and every collider any of
+// them met.
 // While the same rays come again and no change of the query tree since comes near that box, the
 // physics world proves all their kept answers at once instead of ray by ray. Filled and read by
 // the physics world only; an empty one just makes the next call cast as usual.
@@ -21,8 +22,14 @@ struct RayGroupCache {
     bool kept = false;
     uint64_t tree = 0;   // the query tree's serial
     uint64_t stamp = 0;  // its change count when the answers were last proven, as each cache's
+    // The query the rays were given, bit for bit, and each cache's generation then.
+    float maxDistance = 0;
+    uint32_t layerMask = 0;
+    bool hitTriggers = false;
     size_t rays = 0;
+    Vector3 origin[kMaxRays], direction[kMaxRays];
     RayCache* cache[kMaxRays];
+    uint32_t generation[kMaxRays];
     // The object each hit reported and the scene's lineage version then: a hit's object (its
     // collider's body's, or its own) is the same while that version stays.
     ObjectHandle object[kMaxRays];

@@ -229,14 +229,11 @@ TEST_F(RayCacheTest, KeptAnswersMatchPlainCastsInABusyYard) {
         for (size_t first = 0; first < six.size(); first += 6)
             world().Raycast(std::span(six).subspan(first, std::min<size_t>(6, six.size() - first)));
         world().Raycast(std::span(all));
-        // Groups of six in turn, each ray's own cache cast alone now and then, and a group of
-        // standing sensors only, whose answers stand while nothing near them changes.
+        // Groups of six in turn, some of standing sensors only, whose answers stand while nothing
+        // near them changes; now and then a ray's cache is given another ray to cast between
+        // two casts of its group, at the change its group was proven at.
         std::vector<PhysicsWorld::SensorRay> grouped;
         for (Sensor& sensor : sensors) grouped.push_back({sensor.origin, sensor.direction, &sensor.groupCache, false, 0, {}});
-        if (frame % 5 == 3) {
-            RaycastHit alone;
-            world().Raycast(sensors[1].origin, sensors[1].direction, alone, sensors[1].groupCache);
-        }
         for (size_t first = 0; first < grouped.size(); first += 6)
             world().Raycast(std::span(grouped).subspan(first, std::min<size_t>(6, grouped.size() - first)),
                             groups[first / 6]);
@@ -249,6 +246,10 @@ TEST_F(RayCacheTest, KeptAnswersMatchPlainCastsInABusyYard) {
                 EXPECT_TRUE(SameBits(r->distance, plain.distance)) << "frame " << frame << " ray " << i;
                 EXPECT_EQ(r->object, plain.object) << "frame " << frame << " ray " << i;
             }
+        }
+        if (frame % 5 == 3) {
+            RaycastHit other;
+            world().Raycast(sensors[1].origin, sensors[1].direction * -1.0f, other, sensors[1].groupCache);
         }
         ctx.StepFrames(1);
     }
