@@ -26,7 +26,10 @@ void Animator::Reflect(Reflector& r) {
     r.List("parameters", controller.parameters);
     r.Field("triggers", controller.triggers);
     r.Field("speed", speed);
-    for (const std::string& problem : controller.Problems()) r.Invalid("layers", problem);
+    // Every clone applies its kept controller through here: the faults are only looked for where
+    // they are reported.
+    if (r.TakesFaults())
+        for (const std::string& problem : controller.Problems()) r.Invalid("layers", problem);
 }
 
 void Animator::SetController(AnimatorController c) {

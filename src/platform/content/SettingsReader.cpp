@@ -380,8 +380,10 @@ void SettingsReader::StructList(const char* name, const std::function<void(size_
                "required list \"" + std::string(name) + "\" of " + owner_ + " is empty");
 }
 
+bool SettingsReader::TakesFaults() const { return pass_ == Pass::READ && !layers_.empty(); }
+
 void SettingsReader::Invalid(const char* name, const std::string& message) {
-    if (pass_ != Pass::READ || layers_.empty()) return;
+    if (!TakesFaults()) return;
     for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)
         if (it->object->contains(name)) {
             Report(*it, content::Child(it->jsonPath, name), message);

@@ -89,6 +89,7 @@ public:
     void StructList(const char* name, const std::function<void(size_t)>& resize, const std::function<size_t()>& size,
                     const std::function<void(size_t, Reflector&)>& element, bool required = false) override;
     void Invalid(const char* name, const std::string& message) override;
+    bool TakesFaults() const override;
 
     using Reflector::Field;
 

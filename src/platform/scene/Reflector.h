@@ -76,6 +76,9 @@ public:
         (void)name;
         (void)message;
     }
+    // Whether Invalid reports anything here: a component may leave out a costly search for
+    // faults when visited by one that ignores them (applying kept settings, listing them).
+    virtual bool TakesFaults() const { return false; }
 
     template <class T>
     void Field(const char* name, Ref<T>& v, bool required = false) {

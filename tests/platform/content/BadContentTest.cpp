@@ -110,6 +110,14 @@ void Doubling(Files& files, int n) {
 }
 
 const std::vector<BadCase> kCases = {
+    // A component's own check of what it read (an animator's states and transitions).
+    {"AnimatorTransitionToNoState",
+     [](Files& f) {
+         EditJson(f, "templates/Soldier.json", [](Json& d) {
+             (*FindComponent(d["root"], "Animator"))["layers"][0]["transitions"][0]["to"] = "Nowhere";
+         });
+     },
+     {R"(content/templates/Soldier.json: /root/components/*/layers: layer 'Base', transition 0 (Any -> Nowhere): 'to' names no state of the layer)"}},
     {"LevelWithoutLevel",
      [](Files& f) { EditJson(f, "templates/Level2.json", [](Json& d) { DropComponent(d["root"], "Level"); }); },
      {R"(content/scenes/Main.json: /objects/*/levels/1: level template "Level2" has no Level component on its root: the level could never start or end)"}},
