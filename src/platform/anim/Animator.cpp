@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
@@ -43,6 +44,7 @@ void Animator::EnsureBuilt() const {
 
 void Animator::Build() const {
     built_ = true;
+    ++paramVersion_;
     boolIndex_.clear();
     bools_.clear();
     triggerIndex_.clear();
@@ -112,12 +114,19 @@ void Animator::Enter(size_t layerIndex, int state, double time) {
     const AnimatorState& info = layer.states[state];
     layer.state = state;
     layer.time = info.loop ? time : std::clamp(time, 0.0, 1.0);
+    layer.quietVersion = 0;
+}
+
+void Animator::Write(std::vector<char>& values, int index, char value) {
+    if (values[index] == value) return;
+    values[index] = value;
+    ++paramVersion_;
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
     EnsureBuilt();
     int i = IndexOf(boolIndex_, name);
-    if (i >= 0) bools_[i] = value;
+    if (i >= 0) Write(bools_, i, value);
 }
 
 bool Animator::GetBool(std::string_view name) const {
@@ -129,13 +138,13 @@ bool Animator::GetBool(std::string_view name) const {
 void Animator::SetTrigger(std::string_view name) {
     EnsureBuilt();
     int i = IndexOf(triggerIndex_, name);
-    if (i >= 0) triggers_[i] = 1;
+    if (i >= 0) Write(triggers_, i, 1);
 }
 
 void Animator::ResetTrigger(std::string_view name) {
     EnsureBuilt();
     int i = IndexOf(triggerIndex_, name);
-    if (i >= 0) triggers_[i] = 0;
+    if (i >= 0) Write(triggers_, i, 0);
 }
 
 bool Animator::IsTriggerSet(std::string_view name) const {
@@ -167,6 +176,10 @@ AnimatorStateInfo Animator::currentState(int layer) const {
 
 bool Animator::Ready(const Layer& layer, const Transition& t) const {
     if (t.exitTime > 0 && layer.time < t.exitTime) return false;
+    return ConditionsHold(t);
+}
+
+bool Animator::ConditionsHold(const Transition& t) const {
     for (const Condition& c : t.conditions) {
         switch (c.kind) {
             case Condition::Kind::Bool:
@@ -196,25 +209,42 @@ void Animator::Advance(float seconds) {
             layer.time = s.loop ? 0 : 1;  // a clip without length is a pose
         if (!s.loop) layer.time = std::clamp(layer.time, 0.0, 1.0);
 
-        // "Any" transitions do not re-enter the state already playing; otherwise a condition that
-        // stays true would restart it every frame.
-        const Transition* fire = nullptr;
-        for (const Transition& t : layer.transitions)
-            if (t.from < 0 && t.to != layer.state && Ready(layer, t)) {
-                fire = &t;
-                break;
-            }
-        if (!fire)
-            for (const Transition& t : layer.transitions)
-                if (t.from == layer.state && Ready(layer, t)) {
-                    fire = &t;
-                    break;
-                }
-        if (!fire) continue;
+        // With the same parameters and state, a transition whose conditions failed still fails and
+        // one whose conditions held waits only for its exit time, the earliest of which is
+        // wakeTime: below it the search would find nothing again. (A time that is not a number
+        // fails the test and is searched.)
+        if (layer.quietVersion == paramVersion_ && layer.time < layer.wakeTime) continue;
+        const Transition* fire = FindTransition(layer);
+        if (!fire) {
+            layer.quietVersion = paramVersion_;
+            layer.wakeTime = WakeTime(layer);
+            continue;
+        }
         for (const Condition& c : fire->conditions)
-            if (c.kind == Condition::Kind::Trigger) triggers_[c.index] = 0;
+            if (c.kind == Condition::Kind::Trigger) Write(triggers_, c.index, 0);
         Enter(li, fire->to, fire->offset);
     }
+}
+
+const Animator::Transition* Animator::FindTransition(const Layer& layer) const {
+    // "Any" transitions do not re-enter the state already playing; otherwise a condition that
+    // stays true would restart it every frame.
+    for (const Transition& t : layer.transitions)
+        if (t.from < 0 && t.to != layer.state && Ready(layer, t)) return &t;
+    for (const Transition& t : layer.transitions)
+        if (t.from == layer.state && Ready(layer, t)) return &t;
+    return nullptr;
+}
+
+double Animator::WakeTime(const Layer& layer) const {
+    // Called when nothing fired: every transition of the search whose conditions hold has an exit
+    // time ahead.
+    double wake = std::numeric_limits<double>::infinity();
+    for (const Transition& t : layer.transitions) {
+        const bool searched = t.from < 0 ? t.to != layer.state : t.from == layer.state;
+        if (searched && t.exitTime > 0 && ConditionsHold(t)) wake = std::min(wake, static_cast<double>(t.exitTime));
+    }
+    return wake;
 }
 
 void Animator::Update() { Advance(scene().time().deltaTime); }

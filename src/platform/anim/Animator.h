@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -72,6 +73,11 @@ private:
         int state = -1;
         // Normalised time, not wrapped for loops, so exit times past 1 work.
         double time = 0;
+        // A search that found nothing to fire holds until the parameters change (quietVersion is
+        // then behind paramVersion_), the state is entered again (Enter clears it) or the time
+        // reaches the earliest exit time among the transitions whose conditions held.
+        uint64_t quietVersion = 0;
+        double wakeTime = 0;
     };
 
     // The run-time state is built from the settings on first use: a sibling's Awake may call in
@@ -80,8 +86,12 @@ private:
     void Build() const;
     int FindState(const Layer& layer, std::string_view name) const;
     bool Ready(const Layer& layer, const Transition& t) const;
+    bool ConditionsHold(const Transition& t) const;
     void Enter(size_t layerIndex, int state, double time);
     void Advance(float seconds);
+    const Transition* FindTransition(const Layer& layer) const;
+    double WakeTime(const Layer& layer) const;
+    void Write(std::vector<char>& values, int index, char value);
 
     mutable bool built_ = false;
     mutable std::vector<Layer> layers_;
@@ -89,6 +99,8 @@ private:
     mutable std::vector<char> bools_;
     mutable std::map<std::string, int, std::less<>> triggerIndex_;
     mutable std::vector<char> triggers_;
+    // Moves whenever a bool or a trigger changes value; 0 is never one.
+    mutable uint64_t paramVersion_ = 1;
 };
 
 }  // namespace yf

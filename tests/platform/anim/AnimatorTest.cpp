@@ -127,6 +127,41 @@ TEST_F(AnimatorTest, ExitTimeHoldsATransitionUntilTheStateHasPlayedThatFar) {
     EXPECT_NEAR(a.currentState().normalizedTime, 0.55f, 1e-3f);
 }
 
+// Frames in which nothing could fire are not searched again; each of these changes must end that.
+TEST_F(AnimatorTest, ALayerThatFoundNothingToFireHearsEveryLaterChange) {
+    AnimatorController c;
+    AnimatorLayer layer;
+    layer.states = {{"Idle", 1.0f, true}, {"Aim", 1.0f, true}, {"Fire", 1.0f, true}, {"Reload", 1.0f, false}};
+    layer.transitions = {
+        {"Any", "Reload", {Fired("Empty")}, 0, 0},
+        {"Idle", "Aim", {Is("Ready", true)}, 2.5f, 0},  // a held condition, then an exit time
+        {"Fire", "Idle", {}, 0.5f, 0},
+        {"Reload", "Idle", {}, 1.0f, 0},
+    };
+    c.layers = {layer};
+    c.parameters = {{"Ready", false}};
+    c.triggers = {"Empty"};
+    Animator& a = ctx.Make("Gun").AddComponent<Animator>();
+    a.SetController(c);
+
+    ctx.Step(1.0);
+    a.SetBool("Ready", true);
+    ctx.Step(1.4);
+    EXPECT_EQ(a.currentState().name, "Idle") << "the exit time is not reached";
+    ctx.Step(0.2);
+    EXPECT_EQ(a.currentState().name, "Aim") << "the bool set while quiet, then the exit time";
+
+    ctx.Step(1.0);
+    a.Play("Fire");
+    ctx.Step(0.6);
+    EXPECT_EQ(a.currentState().name, "Idle") << "a state played while quiet searches its own transitions";
+
+    ctx.Step(1.0);
+    a.SetTrigger("Empty");
+    ctx.StepFrames(1);
+    EXPECT_EQ(a.currentState().name, "Reload") << "a trigger set while quiet";
+}
+
 TEST_F(AnimatorTest, UnknownNamesAreNamedAsProblemsAndChangeNothing) {
     AnimatorController c = SoldierController();
     // Transitions that name what the controller lacks are dropped or never hold.
