@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -38,24 +39,30 @@ public:
     Quaternion localRotation() const { return local_.rotation; }
     Vector3 localScale() const { return local_.scale; }
     Vector3 localEulerAngles() const { return local_.rotation.eulerAngles(); }
+    // A value set to the bits it has changes nothing: the world values stay fresh and the object
+    // stays out of the journal (a projector sets a parked tank's target every frame).
     void SetLocalPosition(Vector3 p) {
+        if (SameBits(local_.position, p)) return;
         local_.position = p;
         MarkStale();
         NoteChange();
     }
     void SetLocalRotation(Quaternion q) {
+        if (SameBits(local_.rotation, q)) return;
         local_.rotation = q;
         MarkStale();
         NoteChange();
     }
     // Both at once, marked stale and journalled once.
     void SetLocalPositionAndRotation(Vector3 p, Quaternion q) {
+        if (SameBits(local_.position, p) && SameBits(local_.rotation, q)) return;
         local_.position = p;
         local_.rotation = q;
         MarkStale();
         NoteChange();
     }
     void SetLocalScale(Vector3 s) {
+        if (SameBits(local_.scale, s)) return;
         local_.scale = s;
         MarkStale();
         NoteChange();
@@ -104,6 +111,12 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
+
+    // Bit for bit: a zero's sign or a NaN's payload set anew is a change.
+    template <class T>
+    static bool SameBits(const T& a, const T& b) {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
 
     // A stale object has only stale descendants, so marking stops at one that is stale already,
     // and at one none of whose children is fresh: the parts nobody reads are not visited again.

@@ -90,5 +90,37 @@ TEST(Transform, MovesReachEveryReadPartThroughUnreadBranches) {
     }
 }
 
+// A local value set to the bits it has is no change: the object stays out of the change journal
+// and its pose version stays. Other bits that compare equal (a zero's sign) are a change.
+TEST(Transform, SettingTheSameBitsIsNoChange) {
+    SceneTestContext ctx;
+    GameObject& o = ctx.Make("Target");
+    o.transform().SetLocalPositionAndRotation({1, 0, 2}, Quaternion::Euler(0, 30, 0));
+    o.transform().SetLocalScale({1, 2, 1});
+    const struct {
+        const char* what;
+        void (*set)(Transform&);
+        bool change;
+    } cases[] = {
+        {"same position", [](Transform& t) { t.SetLocalPosition(t.localPosition()); }, false},
+        {"same rotation", [](Transform& t) { t.SetLocalRotation(t.localRotation()); }, false},
+        {"same scale", [](Transform& t) { t.SetLocalScale(t.localScale()); }, false},
+        {"same pose", [](Transform& t) { t.SetLocalPositionAndRotation(t.localPosition(), t.localRotation()); }, false},
+        {"same world pose", [](Transform& t) { t.SetPositionAndRotation(t.position(), t.rotation()); }, false},
+        {"negative zero", [](Transform& t) { t.SetLocalPosition({1, -0.0f, 2}); }, true},
+        {"plain zero again", [](Transform& t) { t.SetLocalPosition({1, 0, 2}); }, true},
+        {"other rotation", [](Transform& t) { t.SetLocalPositionAndRotation(t.localPosition(), Quaternion::identity()); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctx.scene().ClearChanged();
+        const uint32_t version = (o.transform().position(), o.transform().poseVersion());
+        c.set(o.transform());
+        const auto& changed = ctx.scene().changedObjects();
+        EXPECT_EQ(std::find(changed.begin(), changed.end(), &o) != changed.end(), c.change);
+        EXPECT_EQ(o.transform().poseVersion() != version, c.change);
+    }
+}
+
 }  // namespace
 }  // namespace yf::test
