@@ -207,7 +207,7 @@ ColliderGeometry MakeGeometry(const Collider& c, Vector3 position, Quaternion ro
     ColliderGeometry g;
     g.shape = c.shape();
     g.rotation = rotation;
-    g.center = position + rotation * Vector3::Scale(scale, c.center);
+    g.center = CentreOf(c, position, rotation, scale);
     // Columns of the rotation matrix.
     const float x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
     g.axes[0] = {1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)};
@@ -253,7 +253,7 @@ bool InPhysicsRange(const ColliderGeometry& g) {
            g.halfSegment <= kMaxPhysicsExtent && std::isfinite(q.x + q.y + q.z + q.w);
 }
 
-Aabb BoundsOf(const ColliderGeometry& g) {
+Vector3 ExtentOf(const ColliderGeometry& g) {
     Vector3 e;
     switch (g.shape) {
         case Collider::Shape::Box:
@@ -266,6 +266,11 @@ Aabb BoundsOf(const ColliderGeometry& g) {
             e = Abs(g.axes[g.axis]) * g.halfSegment + Vector3{g.radius, g.radius, g.radius};
             break;
     }
+    return e;
+}
+
+Aabb BoundsOf(const ColliderGeometry& g) {
+    const Vector3 e = ExtentOf(g);
     return {g.center - e, g.center + e};
 }
 

@@ -42,6 +42,11 @@ struct ColliderGeometry {
 void WorldPose(const Transform& t, Vector3& position, Quaternion& rotation, Vector3& scale);
 
 ColliderGeometry MakeGeometry(const Collider& c, Vector3 position, Quaternion rotation, Vector3 scale);
+// The centre MakeGeometry gives, alone: the rest of the geometry hangs on the rotation, the scale
+// and the collider's settings only.
+inline Vector3 CentreOf(const Collider& c, Vector3 position, Quaternion rotation, Vector3 scale) {
+    return position + rotation * Vector3::Scale(scale, c.center);
+}
 ColliderGeometry MakeGeometry(const Collider& c);
 
 // Far beyond this, or not finite, Bullet's trees lose their precision and then their structure
@@ -51,6 +56,9 @@ constexpr float kMaxPhysicsExtent = 1e7f;
 bool InPhysicsRange(Vector3 v);
 bool InPhysicsRange(const ColliderGeometry& g);
 
+// The bounds' half size, which hangs on everything but the centre; the bounds are the centre
+// less and plus it.
+Vector3 ExtentOf(const ColliderGeometry& g);
 Aabb BoundsOf(const ColliderGeometry& g);
 bool Contains(const ColliderGeometry& g, Vector3 p);
 Vector3 ClosestPointOn(const ColliderGeometry& g, Vector3 p);

@@ -83,6 +83,12 @@ struct ColliderProxy {
     uint32_t geomVersion = 0;
     uint32_t geomPoseVersion = 0;
     ColliderSettings geomSettings;
+    // The world scale `geom` was made with; with its rotation and the settings, all it hangs on
+    // but the centre.
+    Vector3 geomScale;
+    // ExtentOf(geom), while `extentKept`: kept as long as `geom` changes nothing but its centre.
+    Vector3 extent;
+    bool extentKept = false;
     // The pose version, the scene's lineage version and the sync's body count when `body` was
     // looked up.
     bool bodyFound = false;

@@ -188,18 +188,31 @@ void ProxySync::Refresh(ColliderProxy& p) {
     p.trigger = c.isTrigger;
     bool moved = false;
     bool remade = false;
+    // All of `g` but perhaps its centre has the bits of the kept geometry.
+    bool sameForm = false;
     ColliderGeometry g;
     ColliderSettings settings;
     if (p.live) {
         settings = SettingsOf(c);
         // Unchanged pose and settings: the geometry kept is what making it again would give.
-        if (p.geomMade && p.geomPoseVersion == poseVersion && p.geomSettings.Same(settings)) {
+        // Moved without turning or scaling (a tank driving straight): making it again would give
+        // the kept axes and dimensions, which hang on the rotation, the scale and the settings
+        // alone, and a new centre.
+        const bool samePose = p.geomPoseVersion == poseVersion;
+        if (p.geomMade && (samePose || (SameBits(rotation, p.geom.rotation) && SameBits(scale, p.geomScale))) &&
+            p.geomSettings.Same(settings)) {
             g = p.geom;
+            sameForm = true;
+            if (!samePose) {
+                g.center = CentreOf(c, position, rotation, scale);
+                remade = true;
+            }
         } else {
             g = MakeGeometry(c, position, rotation, scale);
             remade = true;
         }
-        p.live = InPhysicsRange(g);
+        // A kept geometry passed the range check in full when it was made; only a centre is new.
+        p.live = sameForm ? InPhysicsRange(g.center) : InPhysicsRange(g);
     }
     // Equal but not the same bits (a zero's sign): the leaf stays, but rays test the new bits.
     bool rebits = false;
@@ -212,8 +225,15 @@ void ProxySync::Refresh(ColliderProxy& p) {
         p.geomMade = true;
         p.geomPoseVersion = poseVersion;
         p.geomSettings = settings;
+        p.geomScale = scale;
+        if (!sameForm) p.extentKept = false;
         if (moved) {
-            const Aabb bounds = BoundsOf(g);
+            if (!p.extentKept) {
+                p.extent = ExtentOf(g);
+                p.extentKept = true;
+            }
+            // BoundsOf(g), its half size kept.
+            const Aabb bounds{g.center - p.extent, g.center + p.extent};
             travel = bounds.min - p.bounds.min;
             p.bounds = bounds;
         }
