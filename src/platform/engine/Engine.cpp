@@ -82,6 +82,7 @@ void Engine::LoadSceneNow(int buildIndex) {
     routines_->Clear();
     tweens_->KillAll();
     unstarted_.clear();
+    startsQuietAt_ = 0;
     updateList_.clear();
     updateListVersion_ = 0;
     scene_.reset();
@@ -99,6 +100,11 @@ void Engine::LoadSceneNow(int buildIndex) {
 void Engine::StartPending() {
     // Starting may wake new components (clones made in Start); they start in this same phase.
     // The lists are members so that a frame whose waiting components stay inactive allocates nothing.
+    // A component waits while its object is inactive or being destroyed; destruction is never
+    // undone, and while no component was queued and no active flag or parent changed since the
+    // phase last left them all waiting, a pass would leave them so again (dropping only handles
+    // whose objects are gone, which the next pass drops as well).
+    if (startsQuietAt_ == scene_->activations()) return;
     bool progress = true;
     std::vector<ComponentHandle>& batch = startBatch_;
     std::vector<ComponentHandle>& waiting = startWaiting_;
@@ -122,6 +128,8 @@ void Engine::StartPending() {
         unstarted_.insert(unstarted_.begin(), waiting.begin(), waiting.end());
         batch.clear();
     }
+    // The last pass started nothing (or nothing is left), so it ran no game code and changed nothing.
+    startsQuietAt_ = scene_->activations();
 }
 
 void Engine::UpdateComponents() {

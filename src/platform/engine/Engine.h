@@ -97,7 +97,10 @@ public:
     RunContext& run() { return run_; }
 
     // Components awoken but not yet started; the start phase takes them once their object is active.
-    void QueueStart(ComponentHandle c) { unstarted_.push_back(c); }
+    void QueueStart(ComponentHandle c) {
+        unstarted_.push_back(c);
+        startsQuietAt_ = 0;
+    }
 
 private:
     void StartPending();
@@ -129,6 +132,9 @@ private:
     std::vector<TriggerContact> triggerBegins_;
     std::vector<ComponentHandle> startBatch_;
     std::vector<ComponentHandle> startWaiting_;
+    // The scene's activation count at which the start phase last left every queued component
+    // waiting; 0 after a component is queued.
+    uint64_t startsQuietAt_ = 0;
     std::vector<Component*> updateList_;
     // The scene's order version updateList_ was taken at; 0 is never one.
     uint64_t updateListVersion_ = 0;

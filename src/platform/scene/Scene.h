@@ -68,6 +68,9 @@ public:
     // Moves whenever an object gains a component or leaves or changes its parent: while it stays,
     // GetComponentInParent answers as before.
     uint64_t lineageVersion() const { return lineage_; }
+    // Moves whenever an object's active flag or its parent changes: while it stays, every
+    // activeInHierarchy answers as before.
+    uint64_t activations() const { return activations_; }
 
     // Every object in scene order: roots in order, each followed by its descendants depth first.
     void ForEachObject(const std::function<void(GameObject&)>& fn) const;

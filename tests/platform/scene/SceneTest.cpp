@@ -200,6 +200,42 @@ TEST_F(SceneTest, ActiveInHierarchyFollowsFlagsAndParentsUpTheChain) {
     EXPECT_FALSE(mid.activeInHierarchy()) << "moved under an inactive object";
 }
 
+// A component on an inactive object waits, frame after frame, and starts in the first frame after
+// its object becomes active, whichever way that happens; one queued meanwhile starts at once.
+TEST_F(SceneTest, StartWaitsForTheObjectToBeActiveAndComesInTheNextFrame) {
+    GameObject& panel = ctx.Make("Panel");
+    GameObject& button = ctx.Make("Button", &panel);
+    GameObject& hidden = ctx.Make("Hidden");
+    panel.SetActive(false);
+    hidden.SetActive(false);
+    Rec(button, "button");
+    Rec(hidden, "hidden");
+    ctx.StepFrames(3);
+
+    Rec(ctx.Make("Late"), "late");
+    log().clear();
+    ctx.StepFrames(2);
+    EXPECT_EQ(log(), (std::vector<std::string>{"late:Start", "late:Update", "late:Update"}));
+    log().clear();
+
+    panel.SetActive(true);
+    ctx.StepFrames(1);
+    EXPECT_EQ(log(), (std::vector<std::string>{"button:Start", "button:Update", "late:Update"}));
+    log().clear();
+
+    ctx.StepFrames(2);
+    log().clear();
+    hidden.transform().SetParent(&panel.transform());
+    hidden.SetActive(true);
+    panel.SetActive(false);
+    ctx.StepFrames(1);
+    EXPECT_EQ(log(), (std::vector<std::string>{"late:Update"})) << "active itself, below an inactive object";
+    log().clear();
+    hidden.transform().DetachFromParent();
+    ctx.StepFrames(1);
+    EXPECT_EQ(log(), (std::vector<std::string>{"hidden:Start", "late:Update", "hidden:Update"})) << "a root again";
+}
+
 TEST_F(SceneTest, SceneLoadAtFrameEndReplacesEveryObject) {
     int builds = 0;
     ctx.engine.AddScene("Main", [&](Scene& s) {
