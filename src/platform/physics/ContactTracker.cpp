@@ -33,15 +33,15 @@ ObjectHandle BodyObject(const ColliderProxy& p) {
 
 }  // namespace
 
-bool ContactTracker::TestedOverlap(const ColliderProxy& first, const ColliderProxy& second, bool& overlapped) {
+bool ContactTracker::TestedOverlap(ColliderProxy& first, ColliderProxy& second, bool& overlapped) {
     const bool loFirst = first.id < second.id;
     const ColliderProxy& lo = loFirst ? first : second;
     const ColliderProxy& hi = loFirst ? second : first;
     PairTests::Test now{lo.id, hi.id, lo.geomVersion, hi.geomVersion, loFirst, false};
-    const PairTests::Test* was = tests_.Last(lo.id, hi.id);
+    const PairTests::Test* was = tests_.Last(lo.id, hi.id, second.pairTests, first.pairTests);
     now.overlap = was && was->SameInput(now) ? was->overlap : Overlap(first, second);
     overlapped = was && was->overlap;
-    tests_.Add(now);
+    tests_.Add(now, second.pairTests);
     return now.overlap;
 }
 

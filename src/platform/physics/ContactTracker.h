@@ -41,7 +41,8 @@ private:
     // order are those of last step's test, its answer is the one testing again would give.
     // `overlapped`: whether the pair overlapped in the last step, which it did exactly when it
     // was tested then and overlapped.
-    bool TestedOverlap(const ColliderProxy& first, const ColliderProxy& second, bool& overlapped);
+    // The test is kept in `second`'s room for it when free.
+    bool TestedOverlap(ColliderProxy& first, ColliderProxy& second, bool& overlapped);
 
     PairTests tests_;
     std::vector<Contact> fresh_;  // this step's new contacts, ordered by key once all are found

@@ -11,6 +11,7 @@
 #include "platform/math/Vector3.h"
 #include "platform/physics/BoxQueryCache.h"
 #include "platform/physics/ColliderGeometry.h"
+#include "platform/physics/PairTests.h"
 
 class btRigidBody;
 class btCompoundShape;
@@ -98,6 +99,8 @@ struct ColliderProxy {
     Aabb bounds;
     // A trigger's query for the colliders its bounds meet, kept from step to step.
     BoxQueryCache contactQuery;
+    // Trigger pair tests kept in place, as the contact tracker's pair tests hold them.
+    PairTests::Held pairTests;
     btDbvtNode* leaf = nullptr;
     std::unique_ptr<btConvexShape> shape;
     std::unique_ptr<btCollisionObject> fixed;

@@ -135,6 +135,31 @@ TEST(PairTests, KeepsEachStepsTestsForTheNextStepAlone) {
     EXPECT_EQ(tests.Last(1, 1007), nullptr);
 }
 
+// A collider in two pairs holds the first test of a step; the pairs may come in the other order
+// and with their colliders' roles swapped in the next step, and each test must still be found.
+TEST(PairTests, TestsHeldByTheirCollidersAreFoundInAnyOrderAndRole) {
+    PairTests tests;
+    PairTests::Held one{}, two{}, three{};
+    auto test = [](uint64_t lo, uint64_t hi) { return PairTests::Test{lo, hi, 1, 2, true, hi == 3}; };
+    tests.NextStep();
+    tests.Add(test(1, 3), three);
+    tests.Add(test(2, 3), three);  // three's room is taken: into the table
+    EXPECT_EQ(tests.Last(1, 3, three, one), nullptr) << "this step's tests are for the next";
+    tests.NextStep();
+    ASSERT_NE(tests.Last(2, 3, three, two), nullptr);
+    tests.Add(test(2, 3), three);
+    const PairTests::Test* found = tests.Last(1, 3, one, three);
+    ASSERT_NE(found, nullptr) << "a test held last step outlives this step's first one";
+    EXPECT_TRUE(found->overlap);
+    tests.Add(test(1, 3), one);
+    tests.NextStep();
+    EXPECT_NE(tests.Last(1, 3, three, one), nullptr);
+    EXPECT_NE(tests.Last(2, 3, two, three), nullptr);
+    EXPECT_EQ(tests.Last(1, 2, one, two), nullptr) << "never tested";
+    tests.NextStep();
+    EXPECT_EQ(tests.Last(1, 3, one, three), nullptr) << "not tested in the last step";
+}
+
 TEST(QueryTree, ABoxQueryFindsTheLeavesItMeetsAndNotRemovedOnes) {
     SceneTestContext ctx;
     Parts parts;
