@@ -144,7 +144,8 @@ void Engine::UpdateComponents() {
     for (Component* c : updateList_) {
         if (!c->started_ || !c->enabled) continue;
         GameObject& o = c->gameObject();
-        if (o.isDestroying() || !o.activeInHierarchy()) continue;
+        // Read afresh for each component: an Update may switch objects on or off.
+        if (o.isDestroying() || !o.activeInHierarchy(scene_->activations())) continue;
         c->Update();
     }
 }

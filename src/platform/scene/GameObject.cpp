@@ -14,7 +14,7 @@ bool GameObject::activeInHierarchy() const {
     // The answer depends only on the active flags up the parent chain, and the scene counts every
     // change of a flag or of a parent, so an answer given at the current count still holds. The
     // parent's own kept answer serves its children.
-    return activeAnsweredAt_ == scene_->activations_ ? activeInHierarchy_ : AnswerActiveInHierarchy();
+    return activeInHierarchy(scene_->activations_);
 }
 
 bool GameObject::AnswerActiveInHierarchy() const {

@@ -58,6 +58,11 @@ public:
     bool activeSelf() const { return active_; }
     // It and all its ancestors are active.
     bool activeInHierarchy() const;
+    // The same answer, for a caller that has the scene's activation count at hand (a pass over
+    // many objects reads it once per object without a call).
+    bool activeInHierarchy(uint64_t activations) const {
+        return activeAnsweredAt_ == activations ? activeInHierarchy_ : AnswerActiveInHierarchy();
+    }
     void SetActive(bool active);
     // Marked for destruction at the end of the frame (it still resolves until then).
     bool isDestroying() const { return destroying_; }
