@@ -55,10 +55,9 @@ struct ColliderSettings {
     float height = 0;
     int direction = 0;
 
-    // Bit for bit, so that a changed sign of zero or a NaN counts as a change too.
-    bool Same(const ColliderSettings& o) const;
-    // The same against the settings `c` has now, read in place: only its shape's own fields,
-    // the others being the defaults in both.
+    // Bit for bit against the settings `c` has now, so that a changed sign of zero or a NaN
+    // counts as a change too; read in place: only its shape's own fields, the others being the
+    // defaults in both.
     bool Same(const Collider& c) const;
 };
 

@@ -62,11 +62,6 @@ ColliderSettings SettingsOf(const Collider& c) {
 
 }  // namespace
 
-bool ColliderSettings::Same(const ColliderSettings& o) const {
-    return SameBits(center, o.center) && SameBits(size, o.size) && SameBits(radius, o.radius) &&
-           SameBits(height, o.height) && direction == o.direction;
-}
-
 bool ColliderSettings::Same(const Collider& c) const {
     if (!SameBits(center, c.center)) return false;
     switch (c.shape()) {
@@ -187,53 +182,52 @@ void ProxySync::Refresh(ColliderProxy& p) {
     p.live = active && c.enabled();
     p.trigger = c.isTrigger;
     bool moved = false;
-    bool remade = false;
-    // All of `g` but perhaps its centre has the bits of the kept geometry.
-    bool sameForm = false;
-    ColliderGeometry g;
-    ColliderSettings settings;
+    bool reshaped = false;
+    // Equal but not the same bits (a zero's sign): the leaf stays, but rays test the new bits.
+    bool rebits = false;
     if (p.live) {
-        settings = SettingsOf(c);
         // Unchanged pose and settings: the geometry kept is what making it again would give.
         // Moved without turning or scaling (a tank driving straight): making it again would give
         // the kept axes and dimensions, which hang on the rotation, the scale and the settings
-        // alone, and a new centre.
+        // alone, and a new centre, so only the centre is made, in place.
         const bool samePose = p.geomPoseVersion == poseVersion;
         if (p.geomMade && (samePose || (SameBits(rotation, p.geom.rotation) && SameBits(scale, p.geomScale))) &&
-            p.geomSettings.Same(settings)) {
-            g = p.geom;
-            sameForm = true;
-            if (!samePose) {
-                g.center = CentreOf(c, position, rotation, scale);
-                remade = true;
+            p.geomSettings.Same(c)) {
+            const Vector3 center = samePose ? p.geom.center : CentreOf(c, position, rotation, scale);
+            // The kept geometry passed the range check in full when it was made, so only the centre
+            // can fail it, and it is equal to itself in shape and turn (nothing in it is NaN).
+            p.live = InPhysicsRange(center);
+            if (p.live) {
+                reshaped = !p.shape;
+                moved = reshaped || !(center == p.geom.center) || !p.leaf;
+                rebits = !moved && !SameBits(center, p.geom.center);
+                p.geom.center = center;
             }
         } else {
-            g = MakeGeometry(c, position, rotation, scale);
-            remade = true;
+            const ColliderGeometry g = MakeGeometry(c, position, rotation, scale);
+            p.live = InPhysicsRange(g);
+            if (p.live) {
+                reshaped = !p.shape || !g.SameShape(p.geom);
+                moved = reshaped || !g.SamePose(p.geom) || !p.leaf;
+                rebits = !moved && !SameBits(g, p.geom);
+                p.geom = g;
+                p.geomSettings = SettingsOf(c);
+                p.geomScale = scale;
+                p.extentKept = false;
+            }
         }
-        // A kept geometry passed the range check in full when it was made; only a centre is new.
-        p.live = sameForm ? InPhysicsRange(g.center) : InPhysicsRange(g);
     }
-    // Equal but not the same bits (a zero's sign): the leaf stays, but rays test the new bits.
-    bool rebits = false;
     Vector3 travel;
     if (p.live) {
-        bool reshaped = !p.shape || !g.SameShape(p.geom);
-        moved = reshaped || !g.SamePose(p.geom) || !p.leaf;
-        rebits = !moved && remade && !SameBits(g, p.geom);
-        p.geom = g;
         p.geomMade = true;
         p.geomPoseVersion = poseVersion;
-        p.geomSettings = settings;
-        p.geomScale = scale;
-        if (!sameForm) p.extentKept = false;
         if (moved) {
             if (!p.extentKept) {
-                p.extent = ExtentOf(g);
+                p.extent = ExtentOf(p.geom);
                 p.extentKept = true;
             }
-            // BoundsOf(g), its half size kept.
-            const Aabb bounds{g.center - p.extent, g.center + p.extent};
+            // BoundsOf(geom), its half size kept.
+            const Aabb bounds{p.geom.center - p.extent, p.geom.center + p.extent};
             travel = bounds.min - p.bounds.min;
             p.bounds = bounds;
         }
@@ -243,7 +237,7 @@ void ProxySync::Refresh(ColliderProxy& p) {
                 if (oldBody->compound && p.shape) oldBody->compound->removeChildShape(p.shape.get());
                 oldBody->dirty = true;
             }
-            p.shape = DynamicsBridge::MakeShape(g);
+            p.shape = DynamicsBridge::MakeShape(p.geom);
             bridge_->ReshapeFixed(p);
         }
     }
