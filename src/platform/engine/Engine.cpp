@@ -59,6 +59,7 @@ Engine::~Engine() {
     tweens_->KillAll();
     scene_.reset();
     run_.scene = nullptr;
+    run_.objects = {};
     for (auto& listener : RunListeners()) listener.second(run_);
 }
 
@@ -87,6 +88,7 @@ void Engine::LoadSceneNow(int buildIndex) {
     updateListVersion_ = 0;
     scene_.reset();
     run_.scene = nullptr;
+    run_.objects = {};
     // A fresh physics world per scene keeps runs repeatable.
     physics_ = std::make_unique<PhysicsWorld>(run_.state);
     run_.physics = physics_.get();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/math/Vector3.h"
+#include "platform/scene/ObjectTable.h"
 
 namespace yf {
 
@@ -72,6 +73,8 @@ private:
 struct RunContext {
     Engine* engine = nullptr;
     Scene* scene = nullptr;
+    // The scene's object table, which handles read; empty while `scene` is null.
+    ObjectTable objects;
     FrameTime time;
     RunState state;
     Random* random = nullptr;

@@ -32,9 +32,5 @@ Component* ComponentHandle::Get() const {
     return o->components()[slot].get();
 }
 
-GameObject* ObjectHandle::Get() const {
-    if (serial == 0) return nullptr;
-    return run && run->scene ? run->scene->Resolve(*this) : nullptr;
-}
 
 }  // namespace yf

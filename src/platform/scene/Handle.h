@@ -2,11 +2,12 @@
 
 #include <cstdint>
 
+#include "platform/engine/RunContext.h"
+
 namespace yf {
 
 class GameObject;
 class Component;
-struct RunContext;
 
 // A reference to a scene object: a slot index plus the serial the object got when it was made,
 // and the run it belongs to, which it resolves against (the run's current scene). Serials are
@@ -17,8 +18,13 @@ struct ObjectHandle {
     uint32_t serial = 0;
     const RunContext* run = nullptr;
 
-    // The object, or nullptr once it has been destroyed (or for the empty handle).
-    GameObject* Get() const;
+    // The object, or nullptr once it has been destroyed (or for the empty handle). Read in place
+    // from the run's object table, as Scene::Resolve reads it.
+    GameObject* Get() const {
+        if (serial == 0 || !run || index >= run->objects.count) return nullptr;
+        const ObjectSlot& slot = run->objects.slots[index];
+        return slot.serial == serial ? slot.object.get() : nullptr;
+    }
     bool IsAlive() const { return Get() != nullptr; }
     explicit operator bool() const { return IsAlive(); }
     bool IsEmpty() const { return serial == 0; }

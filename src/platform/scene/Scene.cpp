@@ -29,6 +29,8 @@ GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
     } else {
         index = static_cast<uint32_t>(slots_.size());
         slots_.emplace_back();
+        // The run's handles read the table where it now lies.
+        if (run_->scene == this) run_->objects = {slots_.data(), slots_.size()};
     }
     uint32_t serial = gNextSerial.fetch_add(1);
     slots_[index].serial = serial;

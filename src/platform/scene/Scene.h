@@ -117,10 +117,7 @@ public:
 
 private:
     friend class Transform;
-    struct Slot {
-        std::unique_ptr<GameObject> object;
-        uint32_t serial = 0;
-    };
+    using Slot = ObjectSlot;
     bool VisitUntil(const std::function<bool(GameObject&)>& fn) const;
     friend class GameObject;
     // Inline for the objects a frame moves; room is made out of line.

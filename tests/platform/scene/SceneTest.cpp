@@ -251,6 +251,25 @@ TEST_F(SceneTest, SceneLoadAtFrameEndReplacesEveryObject) {
     EXPECT_FALSE(first.IsAlive());
     EXPECT_EQ(builds, 2);
     EXPECT_EQ(ctx.scene().objectCount(), 1u);
+    GameObject* again = ctx.scene().FindByName("Thing");
+    EXPECT_EQ(again->handle().Get(), again) << "handles resolve in the new scene";
+}
+
+TEST_F(SceneTest, HandlesResolveWhileTheObjectTableGrowsAndItsSlotsAreReused) {
+    GameObject& first = ctx.Make("First");
+    const ObjectHandle h = first.handle();
+    std::vector<ObjectHandle> many;
+    for (int i = 0; i < 1000; ++i) many.push_back(ctx.Make("Many").handle());
+    EXPECT_EQ(h.Get(), &first) << "the table has moved since the handle was made";
+    ASSERT_NE(many.back().Get(), nullptr);
+    EXPECT_EQ(many.back().Get()->name(), "Many");
+
+    ctx.scene().Destroy(*many[10].Get());
+    ctx.StepFrames(1);
+    GameObject& reused = ctx.Make("Reused");
+    EXPECT_EQ(reused.handle().index, many[10].index) << "the freed slot";
+    EXPECT_EQ(many[10].Get(), nullptr);
+    EXPECT_EQ(reused.handle().Get(), &reused);
 }
 
 TEST_F(SceneTest, QuitTellsEveryComponent) {
