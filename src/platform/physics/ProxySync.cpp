@@ -62,7 +62,7 @@ ColliderSettings SettingsOf(const Collider& c) {
 
 }  // namespace
 
-bool ColliderSettings::Same(const Collider& c) const {
+inline bool ColliderSettings::Same(const Collider& c) const {
     if (!SameBits(center, c.center)) return false;
     switch (c.shape()) {
         case Collider::Shape::Box:
@@ -134,7 +134,7 @@ bool ProxySync::BodyHolds(const ColliderProxy& p, uint32_t poseVersion) const {
 // last refresh: its geometry, leaf and body stay, and only its role (its body may have turned
 // dynamic or back) and its obstacle are read again. The pose need not be read: it was read last
 // time, so any change since would have moved the version.
-bool ProxySync::RefreshStanding(ColliderProxy& p) {
+inline bool ProxySync::RefreshStanding(ColliderProxy& p) {
     using Role = ColliderProxy::Role;
     const Collider& c = *p.collider;
     const uint32_t poseVersion = p.object->transform().poseVersion();
