@@ -38,6 +38,7 @@ void RoutineScheduler::Resume(size_t index) {
         Entry& e = entries_[i];
         e.executing = false;
         if (e.state != RoutineState::Cancelled) e.state = h.done() ? RoutineState::Done : RoutineState::Waiting;
+        if (e.ended()) sweepDue_ = true;
         if (!h.done()) {
             e.suspendFrame = clock_->frameCount;
             e.suspendTime = clock_->time;
@@ -55,6 +56,7 @@ void RoutineScheduler::ResumeDue() {
         if (e.state != RoutineState::Waiting) continue;
         if (!e.owner.Get()) {
             e.state = RoutineState::Cancelled;
+            sweepDue_ = true;
             continue;
         }
         if (frame <= e.suspendFrame) continue;
@@ -69,13 +71,19 @@ void RoutineScheduler::ResumeDue() {
 
 void RoutineScheduler::StopOwnedBy(ComponentHandle owner) {
     for (Entry& e : entries_)
-        if (e.owner == owner && !e.ended()) e.state = RoutineState::Cancelled;
+        if (e.owner == owner && !e.ended()) {
+            e.state = RoutineState::Cancelled;
+            sweepDue_ = true;
+        }
     if (depth_ == 0) Sweep();
 }
 
 void RoutineScheduler::Stop(uint64_t id) {
     for (Entry& e : entries_)
-        if (e.id == id && !e.ended()) e.state = RoutineState::Cancelled;
+        if (e.id == id && !e.ended()) {
+            e.state = RoutineState::Cancelled;
+            sweepDue_ = true;
+        }
     if (depth_ == 0) Sweep();
 }
 
@@ -101,6 +109,8 @@ size_t RoutineScheduler::runningCount() const {
 }
 
 void RoutineScheduler::Sweep() {
+    if (!sweepDue_) return;
+    sweepDue_ = false;
     size_t w = 0;
     for (size_t r = 0; r < entries_.size(); ++r) {
         Entry& e = entries_[r];
@@ -109,6 +119,8 @@ void RoutineScheduler::Sweep() {
             ended_.emplace_back(e.id, e.state);
             continue;
         }
+        // Its own resumption ends it; the sweep after that takes it.
+        if (e.ended()) sweepDue_ = true;
         if (w != r) entries_[w] = e;
         ++w;
     }
@@ -118,6 +130,7 @@ void RoutineScheduler::Sweep() {
 void RoutineScheduler::Clear() {
     for (Entry& e : entries_)
         if (!e.ended()) e.state = RoutineState::Cancelled;
+    sweepDue_ = true;
     if (depth_ == 0) Sweep();
 }
 

@@ -136,6 +136,9 @@ private:
     std::vector<std::pair<uint64_t, RoutineState>> ended_;
     uint64_t nextId_ = 1;
     int depth_ = 0;
+    // Some entry has ended since the last sweep (or could not be swept while executing); without
+    // one a sweep would keep every entry where it is.
+    bool sweepDue_ = false;
 };
 
 }  // namespace yf

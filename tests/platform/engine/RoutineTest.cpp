@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "SceneTestContext.h"
 #include "platform/engine/Routine.h"
 
@@ -102,6 +104,51 @@ TEST_F(RoutineTest, HandlesReportWaitingDoneAndCancelled) {
     ends.Stop();
     EXPECT_EQ(ends.state(), RoutineState::Done) << "stopping an ended routine changes nothing";
     EXPECT_FALSE(ends.IsRunning());
+}
+
+// Its routines hold a token in their frames (a parameter lives as long as the frame), so a test
+// sees when a frame is freed.
+class Holder : public Component {
+    YF_COMPONENT(Holder)
+public:
+    RoutineHandle self;
+    Routine Holds([[maybe_unused]] std::shared_ptr<int> token, double seconds) { co_await WaitSeconds(seconds); }
+    Routine StopsItself([[maybe_unused]] std::shared_ptr<int> token) {
+        co_await NextFrame();
+        self.Stop();
+        co_await NextFrame();
+    }
+};
+
+// However a routine ends, its frame is freed by the end of that frame.
+TEST_F(RoutineTest, AnEndedRoutinesFrameIsFreedByTheEndOfTheFrame) {
+    auto& h = ctx.Make("H").AddComponent<Holder>();
+    GameObject& owner = ctx.Make("Owner");
+    auto& doomed = owner.AddComponent<Holder>();
+    auto token = [] { return std::make_shared<int>(0); };
+    std::shared_ptr<int> done = token(), stopped = token(), orphaned = token(), selfStopped = token(),
+                         waiting = token();
+    std::weak_ptr<int> doneFrame = done, stoppedFrame = stopped, orphanedFrame = orphaned,
+                       selfStoppedFrame = selfStopped, waitingFrame = waiting;
+    h.StartRoutine(h.Holds(std::move(done), 0.5));
+    RoutineHandle stop = h.StartRoutine(h.Holds(std::move(stopped), 10));
+    doomed.StartRoutine(doomed.Holds(std::move(orphaned), 10));
+    h.self = h.StartRoutine(h.StopsItself(std::move(selfStopped)));
+    h.StartRoutine(h.Holds(std::move(waiting), 10));
+
+    stop.Stop();
+    EXPECT_TRUE(stoppedFrame.expired()) << "stopped from outside any routine: at once";
+    ctx.scene().Destroy(owner);
+    ctx.StepFrames(1);
+    EXPECT_TRUE(orphanedFrame.expired()) << "its owner went";
+    EXPECT_FALSE(selfStoppedFrame.expired());
+    ctx.StepFrames(1);
+    EXPECT_TRUE(selfStoppedFrame.expired()) << "stopped while it ran";
+    EXPECT_FALSE(doneFrame.expired());
+    ctx.StepFrames(1);
+    EXPECT_TRUE(doneFrame.expired()) << "ran to its end, in a frame where nothing else ended";
+    EXPECT_FALSE(waitingFrame.expired());
+    EXPECT_EQ(ctx.engine.routines().runningCount(), 1u);
 }
 
 // A routine asking about itself is running.
