@@ -58,7 +58,31 @@ const Spline& Path::curve() const {
     return curve_;
 }
 
+const Path::Chain* Path::PlainChain() const {
+    const Transform& self = transform();
+    if (chain_.of != &self || chain_.version != self.poseVersion()) {
+        // Reading the world pose makes every later change on the chain move the pose version.
+        self.position();
+        chain_.of = &self;
+        chain_.version = self.poseVersion();
+        chain_.plain = true;
+        chain_.count = 0;
+        for (const Transform* t = &self; t; t = t->parent()) {
+            if (chain_.count == kMaxPlainChain || !IsOne(t->localScale()) || !IsIdentity(t->localRotation())) {
+                chain_.plain = false;
+                break;
+            }
+            chain_.steps[chain_.count++] = t->localPosition();
+        }
+    }
+    return chain_.plain ? &chain_ : nullptr;
+}
+
 Vector3 Path::ToWorldPoint(Vector3 p) const {
+    if (const Chain* chain = PlainChain()) {
+        for (int i = 0; i < chain->count; ++i) p += chain->steps[i];
+        return p;
+    }
     for (const Transform* t = &transform(); t; t = t->parent()) {
         if (Vector3 s = t->localScale(); !IsOne(s)) p = Vector3::Scale(s, p);
         if (Quaternion r = t->localRotation(); !IsIdentity(r)) p = r * p;
@@ -68,6 +92,7 @@ Vector3 Path::ToWorldPoint(Vector3 p) const {
 }
 
 Vector3 Path::ToWorldDirection(Vector3 d) const {
+    if (PlainChain()) return d;
     for (const Transform* t = &transform(); t; t = t->parent()) {
         if (Vector3 s = t->localScale(); !IsOne(s)) d = Vector3::Scale(s, d);
         if (Quaternion r = t->localRotation(); !IsIdentity(r)) d = r * d;
@@ -76,6 +101,10 @@ Vector3 Path::ToWorldDirection(Vector3 d) const {
 }
 
 Vector3 Path::ToLocalPoint(Vector3 p) const {
+    if (const Chain* chain = PlainChain()) {
+        for (int i = chain->count; i-- > 0;) p -= chain->steps[i];
+        return p;
+    }
     constexpr int kMaxDepth = 32;
     const Transform* chain[kMaxDepth];
     int depth = 0;

@@ -68,11 +68,27 @@ private:
     Vector3 WorldTangent(Vector3 local) const;
     Vector3 ToLocalPoint(Vector3 world) const;
 
+    // The parent chain's translations, innermost first, when no transform on it turns or scales
+    // (the usual road): a point then only moves by them, in the walk's order. Kept while the
+    // object's pose version stays what it was just after a read of its world pose, which is as
+    // long as the chain and every local pose on it keep their values.
+    static constexpr int kMaxPlainChain = 8;
+    struct Chain {
+        const Transform* of = nullptr;
+        uint32_t version = 0;
+        bool plain = false;
+        int count = 0;
+        Vector3 steps[kMaxPlainChain];
+    };
+    // The chain's translations, or nullptr when some transform on it turns, scales or it is deeper.
+    const Chain* PlainChain() const;
+
     std::vector<Vector3> points_;
     // Rebuilt on first use after the points change (content writes them through Reflect).
     mutable Spline curve_;
     mutable bool dirty_ = true;
     uint32_t pointsVersion_ = 0;
+    mutable Chain chain_;
 };
 
 }  // namespace yf

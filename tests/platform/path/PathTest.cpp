@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -190,6 +191,38 @@ TEST(Path, FollowsItsObjectThroughMovesRotationAndUniformScale) {
 
     level.transform().SetPosition({0, 0, 0});
     ExpectNear(path.EvaluatePosition(0.4), level.transform().TransformPoint(localMid), 1e-4f, "moves again");
+}
+
+TEST(Path, FollowsEveryShiftOfAnUnturnedChain) {
+    // On a chain that only shifts, the path keeps the shifts it read; every later shift of the
+    // path, of an ancestor, or a new parent must still move every answer.
+    SceneTestContext ctx;
+    GameObject& world = ctx.Make("World");
+    GameObject& level = ctx.Make("Level", &world);
+    GameObject& other = ctx.Make("Other");
+    other.transform().SetPosition({-40, 0, 7});
+    Path& path = MakePath(ctx, {{0, 0, 0}, {0, 0, 5}, {3, 0, 9}, {8, 0, 10}}, &level);
+    const Vector3 start = path.GetPointPosition(0);
+    const Vector3 mid = path.EvaluatePosition(0.4);
+    struct Shift {
+        const char* what;
+        std::function<void()> apply;
+        Vector3 by;
+    };
+    Vector3 total;
+    for (const Shift& shift : std::vector<Shift>{
+             {"ancestor", [&] { world.transform().SetLocalPosition({10, 0, 0}); }, {10, 0, 0}},
+             {"parent", [&] { level.transform().SetLocalPosition({0, 3, 0}); }, {0, 3, 0}},
+             {"path", [&] { path.transform().SetLocalPosition({0, 0, -6}); }, {0, 0, -6}},
+             {"new parent", [&] { path.transform().SetParent(&other.transform(), false); },
+              Vector3{-40, 0, 7} - Vector3{10, 3, 0}},
+         }) {
+        shift.apply();
+        total += shift.by;
+        ExpectNear(path.GetPointPosition(0), start + total, 1e-4f, shift.what);
+        ExpectNear(path.EvaluatePosition(0.4), mid + total, 1e-4f, shift.what);
+        EXPECT_NEAR(path.Project(mid + total + Vector3::up(), 0.1), 0.4, 1e-5) << shift.what;
+    }
 }
 
 TEST(Path, PointsWrittenThroughSettingsRebuildTheCurve) {
