@@ -29,28 +29,33 @@ struct Belt {
     // Advances by speed times the frame duration. Inline: a tank's sides pose a dozen or more
     // segments each frame.
     void Move(float speed, float deltaTime) {
-        float v = value + deltaTime * speed;
-        // One correction each way: a step of more than a whole unit leaves value above 1 for a
-        // frame, and exactly 1 rests on the next pose.
-        if (v > 1) v -= 1;
-        if (v < 0) v += 1;
+        const float v = Stepped(value, speed, deltaTime);
         // A tank standing still leaves the value as it is: the segment already has the pose it
         // would be given, and only belts pose their segments.
-        if (posed && std::bit_cast<uint32_t>(v) == std::bit_cast<uint32_t>(value)) return;
-        value = v;
-        if (GameObject* segment = beltTransform.Get()) Pose(*segment);
+        if (posed && SameBits(v, value)) return;
+        MoveTo(v, std::clamp(v, 0.0f, 1.0f), Mathf::Clamp01(v));
     }
-    // A step of zero (either sign) would leave it as it is: it holds the pose of a value in
-    // [+0, 1], which adding a zero keeps to the bit and no correction touches. Those are the
-    // floats whose bits, read as an unsigned number, are at most 1.0f's (a sign or a NaN is more).
-    bool AtRest() const { return posed && std::bit_cast<uint32_t>(value) <= std::bit_cast<uint32_t>(1.0f); }
+    // The value a step of speed times the frame duration takes `from` to. One correction each
+    // way: a step of more than a whole unit leaves value above 1 for a frame, and exactly 1 rests
+    // on the next pose.
+    static float Stepped(float from, float speed, float deltaTime) {
+        float v = from + deltaTime * speed;
+        if (v > 1) v -= 1;
+        if (v < 0) v += 1;
+        return v;
+    }
+    // Takes the value `v` and poses the segment at it; `t` and `u` are v's clamps to [0, 1] by
+    // std::clamp and Mathf::Clamp01, which a side moving in step takes once for all its belts.
+    [[gnu::always_inline]] void MoveTo(float v, float t, float u) {
+        value = v;
+        if (GameObject* segment = beltTransform.Get()) Pose(*segment, t, u);
+    }
+    static bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 private:
-    // Gives the segment the pose of `value`, by Quaternion::Lerp's arithmetic with the steps
-    // taken at construction: the same floats.
-    void Pose(GameObject& segment) {
-        const float t = std::clamp(value, 0.0f, 1.0f);
-        const float u = Mathf::Clamp01(value);
+    // Gives the segment the pose of value's clamps, by Quaternion::Lerp's arithmetic with the
+    // steps taken at construction: the same floats.
+    [[gnu::always_inline]] void Pose(GameObject& segment, float t, float u) {
         const Quaternion& a = originalLocalRot;
         const Quaternion r{a.x + rotStep_.x * u, a.y + rotStep_.y * u, a.z + rotStep_.z * u, a.w + rotStep_.w * u};
         segment.transform().SetLocalPositionAndRotation(originalLocalPos + posStep_ * t, r.normalized());

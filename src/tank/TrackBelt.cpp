@@ -64,10 +64,26 @@ void TrackBelt::Update() {
 }
 
 void TrackBelt::MoveSide(std::vector<Belt>& side, float speed, float deltaTime) {
-    // The same product Belt::Move adds to its value.
-    if (deltaTime * speed == 0 && std::all_of(side.begin(), side.end(), [](const Belt& b) { return b.AtRest(); }))
-        return;
-    for (Belt& b : side) b.Move(speed, deltaTime);
+    if (side.empty()) return;
+    // The belts of a side start at 0 and take the same steps, so they stay in step: the first
+    // one's step, its clamps and whether it stays put serve every belt with its value and posed
+    // flag, and any other belt (one set by hand, or whose segment is gone) moves on its own.
+    const float from = side.front().value;
+    const bool posed = side.front().posed;
+    const float v = Belt::Stepped(from, speed, deltaTime);
+    const bool stays = posed && Belt::SameBits(v, from);
+    const float t = std::clamp(v, 0.0f, 1.0f);
+    const float u = Mathf::Clamp01(v);
+    for (Belt& b : side) {
+        if (Belt::SameBits(b.value, from) && b.posed == posed) {
+            if (!stays) b.MoveTo(v, t, u);
+            continue;
+        }
+        // Belt::Move's steps, with one place that poses, so the pose stays inline.
+        const float own = Belt::Stepped(b.value, speed, deltaTime);
+        if (b.posed && Belt::SameBits(own, b.value)) continue;
+        b.MoveTo(own, std::clamp(own, 0.0f, 1.0f), Mathf::Clamp01(own));
+    }
 }
 
 void TrackBelt::CalculateTankSpeed() {

@@ -24,8 +24,7 @@ public:
     Vector3 curretPos;
 
 private:
-    // Moves every belt of a side, or none when the step is zero and all of them are at rest,
-    // which is what moving each one would come to.
+    // Moves every belt of a side, in order, as moving each one would.
     static void MoveSide(std::vector<Belt>& side, float speed, float deltaTime);
 
     float speed = 0;

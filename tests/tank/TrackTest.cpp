@@ -12,6 +12,7 @@
 #include "SceneTestContext.h"
 #include "TankScene.h"
 #include "platform/input/InputSystem.h"
+#include "platform/math/Mathf.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "tank/Belt.h"
@@ -204,6 +205,33 @@ TEST_F(TrackTest, AStillTankStillFinishesABeltThatAZeroStepWouldChange) {
         EXPECT_EQ(std::bit_cast<uint32_t>(b.value), std::bit_cast<uint32_t>(c.after));
         const Vector3 expected = b.originalLocalPos + (b.nextLocalPos - b.originalLocalPos) * c.after;
         EXPECT_EQ(b.beltTransform.Get()->transform().localPosition(), expected);
+        ctx.scene().Destroy(tank);
+        ctx.StepFrames(1);
+    }
+}
+
+TEST_F(TrackTest, ABeltOutOfStepWithItsSideTakesItsOwnStep) {
+    // The side's first belt or a later one set apart by hand: every belt still gets its own step
+    // and the pose of its own value.
+    for (const size_t apart : {size_t{0}, size_t{2}}) {
+        SCOPED_TRACE(apart);
+        GameObject& tank = Tank("Tank");
+        ctx.StepFrames(2);
+        TrackBelt& belt = *tank.GetComponent<TrackBelt>();
+        belt.leftTrackBelts[apart].value = 0.95f;
+        std::vector<float> before;
+        for (const Belt& b : belt.leftTrackBelts) before.push_back(b.value);
+        tank.transform().SetPosition(tank.transform().position() + Vector3{0, 0, 0.05f});
+        ctx.StepFrames(1);
+        const float dt = tank.scene().time().deltaTime;
+        for (size_t i = 0; i < before.size(); ++i) {
+            const Belt& b = belt.leftTrackBelts[i];
+            const float v = Belt::Stepped(before[i], 2 * belt.tankSpeed, dt);
+            EXPECT_EQ(std::bit_cast<uint32_t>(b.value), std::bit_cast<uint32_t>(v)) << i;
+            const Vector3 expected = b.originalLocalPos + (b.nextLocalPos - b.originalLocalPos) * Mathf::Clamp01(v);
+            EXPECT_EQ(b.beltTransform.Get()->transform().localPosition(), expected) << i;
+        }
+        EXPECT_NE(belt.leftTrackBelts[apart].value, belt.leftTrackBelts[apart == 0 ? 1 : 0].value);
         ctx.scene().Destroy(tank);
         ctx.StepFrames(1);
     }
