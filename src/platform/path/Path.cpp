@@ -1,6 +1,7 @@
 #include "platform/path/Path.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -150,8 +151,25 @@ Vector3 Path::EvaluateDirection(double percent) const {
     return WorldTangent(c.TangentAt(Clamp01(percent) * c.length()).ToFloat());
 }
 
+Quaternion Path::RotationAlong(Vector3 local) const {
+    // With the chain's record up to date, its version tells whether the chain (and the object's
+    // forward) is still the one the kept rotation was made on.
+    PlainChain();
+    const uint32_t bits[3] = {std::bit_cast<uint32_t>(local.x), std::bit_cast<uint32_t>(local.y),
+                              std::bit_cast<uint32_t>(local.z)};
+    if (turn_.of == chain_.of && turn_.version == chain_.version && turn_.tangentBits[0] == bits[0] &&
+        turn_.tangentBits[1] == bits[1] && turn_.tangentBits[2] == bits[2])
+        return turn_.rotation;
+    turn_.rotation = Quaternion::LookRotation(WorldTangent(local), Vector3::up());
+    turn_.of = chain_.of;
+    turn_.version = chain_.version;
+    std::copy(bits, bits + 3, turn_.tangentBits);
+    return turn_.rotation;
+}
+
 Quaternion Path::EvaluateRotation(double percent) const {
-    return Quaternion::LookRotation(EvaluateDirection(percent), Vector3::up());
+    const Spline& c = curve();
+    return RotationAlong(c.TangentAt(Clamp01(percent) * c.length()).ToFloat());
 }
 
 void Path::EvaluatePose(double percent, Vector3& position, Quaternion& rotation) const {
@@ -159,7 +177,7 @@ void Path::EvaluatePose(double percent, Vector3& position, Quaternion& rotation)
     Vec3d p, tangent;
     c.PoseAt(Clamp01(percent) * c.length(), p, tangent);
     position = ToWorldPoint(p.ToFloat());
-    rotation = Quaternion::LookRotation(WorldTangent(tangent.ToFloat()), Vector3::up());
+    rotation = RotationAlong(tangent.ToFloat());
 }
 
 double Path::PercentAtDistance(float distance) const {

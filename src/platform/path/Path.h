@@ -80,6 +80,17 @@ private:
         int count = 0;
         Vector3 steps[kMaxPlainChain];
     };
+    // The rotation looking along a local tangent, with the world's up. A function of the tangent's
+    // bits and the chain alone, so it is kept for the last tangent: on a straight road every
+    // answer has the same one.
+    Quaternion RotationAlong(Vector3 localTangent) const;
+    struct Turn {
+        const Transform* of = nullptr;
+        uint32_t version = 0;
+        uint32_t tangentBits[3] = {};
+        Quaternion rotation;
+    };
+
     // The chain's translations, or nullptr when some transform on it turns, scales or it is deeper.
     const Chain* PlainChain() const;
 
@@ -89,6 +100,7 @@ private:
     mutable bool dirty_ = true;
     uint32_t pointsVersion_ = 0;
     mutable Chain chain_;
+    mutable Turn turn_;
 };
 
 }  // namespace yf

@@ -225,6 +225,33 @@ TEST(Path, FollowsEveryShiftOfAnUnturnedChain) {
     }
 }
 
+TEST(Path, AStraightRoadTurnsWithItsObjectAndParent) {
+    // Every point of a straight road has the same tangent, so its rotation is made once; turning
+    // the road's object or its parent must still turn every answer.
+    SceneTestContext ctx;
+    GameObject& level = ctx.Make("Level");
+    Path& path = MakePath(ctx, {{0, 0, 0}, {0, 0, 10}, {0, 0, 20}}, &level);
+    struct Turn {
+        const char* what;
+        Transform* turned;
+        float yaw;
+        Vector3 direction;
+    };
+    for (const Turn& turn : std::vector<Turn>{{"unturned", nullptr, 0, Vector3::forward()},
+                                              {"object", &path.transform(), 90, Vector3::right()},
+                                              {"parent", &level.transform(), 90, Vector3::back()},
+                                              {"object back", &path.transform(), 0, Vector3::right()}}) {
+        if (turn.turned) turn.turned->SetLocalRotation(Quaternion::Euler(0, turn.yaw, 0));
+        for (double percent : {0.2, 0.7}) {
+            Vector3 position;
+            Quaternion rotation;
+            path.EvaluatePose(percent, position, rotation);
+            ExpectNear(rotation * Vector3::forward(), turn.direction, 1e-5f, turn.what);
+            EXPECT_EQ(path.EvaluateRotation(percent), rotation) << turn.what;
+        }
+    }
+}
+
 TEST(Path, PointsWrittenThroughSettingsRebuildTheCurve) {
     SceneTestContext ctx;
     GameObject& road = ctx.Make("Road");
