@@ -59,23 +59,29 @@ const Spline& Path::curve() const {
     return curve_;
 }
 
-const Path::Chain* Path::PlainChain() const {
+const Path::Chain* Path::RemakeChain() const {
     const Transform& self = transform();
-    if (chain_.of != &self || chain_.version != self.poseVersion()) {
-        // Reading the world pose makes every later change on the chain move the pose version.
-        self.position();
-        chain_.of = &self;
-        chain_.version = self.poseVersion();
-        chain_.plain = true;
-        chain_.count = 0;
-        for (const Transform* t = &self; t; t = t->parent()) {
-            if (chain_.count == kMaxPlainChain || !IsOne(t->localScale()) || !IsIdentity(t->localRotation())) {
-                chain_.plain = false;
-                break;
-            }
-            chain_.steps[chain_.count++] = t->localPosition();
+    // Reading the world pose makes every later change on the chain move the pose version.
+    self.position();
+    chain_.of = &self;
+    chain_.version = self.poseVersion();
+    chain_.plain = true;
+    chain_.count = 0;
+    for (const Transform* t = &self; t; t = t->parent()) {
+        if (chain_.count == kMaxPlainChain || !IsOne(t->localScale()) || !IsIdentity(t->localRotation())) {
+            chain_.plain = false;
+            break;
         }
+        chain_.steps[chain_.count++] = t->localPosition();
     }
+    return chain_.plain ? &chain_ : nullptr;
+}
+
+// Inline here: every query asks it once or twice.
+inline const Path::Chain* Path::PlainChain() const {
+    const Transform& self = transform();
+    if (chain_.of != &self || chain_.version != self.poseVersion()) [[unlikely]]
+        return RemakeChain();
     return chain_.plain ? &chain_ : nullptr;
 }
 

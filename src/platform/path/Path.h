@@ -93,6 +93,8 @@ private:
 
     // The chain's translations, or nullptr when some transform on it turns, scales or it is deeper.
     const Chain* PlainChain() const;
+    // Reads the chain again, after its version moved.
+    const Chain* RemakeChain() const;
 
     std::vector<Vector3> points_;
     // Rebuilt on first use after the points change (content writes them through Reflect).

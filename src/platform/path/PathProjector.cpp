@@ -1,5 +1,6 @@
 #include "platform/path/PathProjector.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "platform/scene/GameObject.h"
@@ -19,34 +20,33 @@ void PathProjector::SetPath(Ref<Path> path) {
     hasPercent_ = false;  // an answer on another path is no hint
 }
 
-bool PathProjector::Projection::SameInput(const Projection& o) const {
-    return fromBits[0] == o.fromBits[0] && fromBits[1] == o.fromBits[1] && fromBits[2] == o.fromBits[2] &&
-           hinted == o.hinted && hintBits == o.hintBits && path == o.path && pathPose == o.pathPose &&
-           pathPoints == o.pathPoints;
-}
-
 void PathProjector::Project(const Path& p, Vector3 from) {
     // Reading the path's pose refreshes its world values, so that its pose version moves with the
     // next change of the path object or of an ancestor.
     const Transform& pathPose = p.transform();
     pathPose.position();
-    Projection key;
-    key.fromBits[0] = std::bit_cast<uint32_t>(from.x);
-    key.fromBits[1] = std::bit_cast<uint32_t>(from.y);
-    key.fromBits[2] = std::bit_cast<uint32_t>(from.z);
-    key.hinted = hasPercent_;
-    key.hintBits = hasPercent_ ? std::bit_cast<uint64_t>(percent_) : 0;
-    key.path = path_.raw;
-    key.pathPose = pathPose.poseVersion();
-    key.pathPoints = p.pointsVersion();
-    if (last_.valid && last_.SameInput(key)) {
-        percent_ = last_.percent;
+    const uint32_t fromBits[3] = {std::bit_cast<uint32_t>(from.x), std::bit_cast<uint32_t>(from.y),
+                                  std::bit_cast<uint32_t>(from.z)};
+    const uint64_t hintBits = hasPercent_ ? std::bit_cast<uint64_t>(percent_) : 0;
+    const uint32_t poseVersion = pathPose.poseVersion(), pointsVersion = p.pointsVersion();
+    // Compared and written in place: this runs for every projector every frame.
+    Projection& k = last_;
+    if (k.valid && k.fromBits[0] == fromBits[0] && k.fromBits[1] == fromBits[1] && k.fromBits[2] == fromBits[2] &&
+        k.hinted == hasPercent_ && k.hintBits == hintBits && k.path == path_.raw && k.pathPose == poseVersion &&
+        k.pathPoints == pointsVersion) {
+        percent_ = k.percent;
         return;
     }
     percent_ = hasPercent_ ? p.Project(from, percent_) : p.Project(from);
-    key.valid = true;
-    key.percent = percent_;
-    last_ = key;
+    k.valid = true;
+    std::copy(fromBits, fromBits + 3, k.fromBits);
+    k.hinted = hasPercent_;
+    k.hintBits = hintBits;
+    k.path = path_.raw;
+    k.pathPose = poseVersion;
+    k.pathPoints = pointsVersion;
+    k.percent = percent_;
+    k.positionMade = k.rotationMade = false;  // the kept pose belonged to the old answer
 }
 
 void PathProjector::Update() {

@@ -43,8 +43,6 @@ private:
         ComponentHandle path;
         uint32_t pathPose = 0;
         uint32_t pathPoints = 0;
-        // Made from the same input as `o`.
-        bool SameInput(const Projection& o) const;
 
         double percent = 0;
         bool positionMade = false, rotationMade = false;
