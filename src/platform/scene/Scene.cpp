@@ -78,10 +78,12 @@ void Scene::Destroy(GameObject& object) {
     pendingDestroy_.push_back(object.handle());
 }
 
-void Scene::MakeJournalRoom() {
+void Scene::NoteChangeMakingRoom(GameObject& o) {
     // Room for every live object at once, so a frame that changes more objects than any before
     // it still allocates nothing while no object is made.
     changed_.reserve(std::max(liveCount_, 2 * changed_.size() + 1));
+    o.transform_.journalIndex_ = static_cast<uint32_t>(changed_.size());
+    changed_.push_back(&o);
 }
 
 void Scene::LeaveJournal(GameObject& o) {

@@ -120,13 +120,17 @@ private:
     using Slot = ObjectSlot;
     bool VisitUntil(const std::function<bool(GameObject&)>& fn) const;
     friend class GameObject;
-    // Inline for the objects a frame moves; room is made out of line.
+    // Inline for the objects a frame moves; a full journal is grown and joined out of line, so
+    // the inline part saves no registers and makes no calls.
     void NoteChange(GameObject& o) {
-        if (changed_.size() == changed_.capacity()) MakeJournalRoom();
+        if (changed_.size() == changed_.capacity()) [[unlikely]] {
+            NoteChangeMakingRoom(o);
+            return;
+        }
         o.transform_.journalIndex_ = static_cast<uint32_t>(changed_.size());
         changed_.push_back(&o);
     }
-    void MakeJournalRoom();
+    void NoteChangeMakingRoom(GameObject& o);
     void LeaveJournal(GameObject& o);
     void MarkTree(GameObject& o);
     void Remove(GameObject& o);
