@@ -9,6 +9,12 @@ namespace {
 
 double Clamp01(double v) { return v > 0 ? (v < 1 ? v : 1) : 0; }
 
+// Half a turn about up, made once: a soldier facing backward is placed every frame it walks.
+const Quaternion& TurnedAround() {
+    static const Quaternion turn = Quaternion::AngleAxis(180.0f, Vector3::up());
+    return turn;
+}
+
 }  // namespace
 
 void PathFollower::Awake() {
@@ -72,7 +78,7 @@ void PathFollower::Place() {
     position += rotation * Vector3::right() * offset_.x + rotation * Vector3::up() * offset_.y;
     transform().SetPosition(position);
     if (applyRotation)
-        transform().SetRotation(faceBackward ? rotation * Quaternion::AngleAxis(180.0f, Vector3::up()) : rotation);
+        transform().SetRotation(faceBackward ? rotation * TurnedAround() : rotation);
 }
 
 }  // namespace yf
