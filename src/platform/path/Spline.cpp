@@ -515,9 +515,13 @@ void Spline::PoseAt(double s, Vec3d& position, Vec3d& tangent) const {
         return;
     }
     double u = UAtS(std::clamp(s, 0.0, length_));
-    Vec3d d1, d2;
-    Evaluate(u, position, d1, d2);
-    tangent = UnitTangent(u, d1);
+    // Evaluate's arithmetic in place, without the second derivative that a pose does not use.
+    const double at = std::clamp(u, 0.0, static_cast<double>(spans_.size()));
+    const size_t i = std::min(static_cast<size_t>(at), spans_.size() - 1);
+    const Span& span = spans_[i];
+    const SpanPoint e = EvaluateCubic(span.c0, span.c1, span.c2, span.c3, at - static_cast<double>(i));
+    position = e.c;
+    tangent = UnitTangent(u, e.d1);
 }
 
 Vec3d Spline::UnitTangent(double u, Vec3d d1) const {
