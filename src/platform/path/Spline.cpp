@@ -464,7 +464,8 @@ Vec3d Spline::PositionAtU(double u) const {
     return c;
 }
 
-uint32_t Spline::SampleAtS(double s) const {
+// Inline into its one caller, which every pose and position at a distance goes through.
+inline uint32_t Spline::SampleAtS(double s) const {
     // The sample whose sub-interval holds s: samples_[j].s <= s < samples_[j + 1].s, j <= count - 2.
     double b = s * bucketScale_;
     size_t bucket = b > 0 ? std::min(static_cast<size_t>(b), buckets_.size() - 1) : 0;
