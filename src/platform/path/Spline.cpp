@@ -488,7 +488,8 @@ double Spline::SAtU(double u) const {
     return SAtSpan(static_cast<uint32_t>(i), u - static_cast<double>(i));
 }
 
-double Spline::SAtSpan(uint32_t i, double t) const {
+// Inline: every projection ends here.
+inline double Spline::SAtSpan(uint32_t i, double t) const {
     const Span& span = spans_[i];
     double x = t * span.subdivisions;
     uint32_t k = std::min(static_cast<uint32_t>(x), span.subdivisions - 1);
