@@ -65,6 +65,16 @@ void TrackBelt::Update() {
 
 void TrackBelt::MoveSide(std::vector<Belt>& side, float speed, float deltaTime) {
     if (side.empty()) return;
+    // A standing tank's side: every belt posed and in step with the first, which stays put, so
+    // the loop below would pose none. Told here, without the posing loop's set-up.
+    const float from = side.front().value;
+    if (side.front().posed && Belt::SameBits(Belt::Stepped(from, speed, deltaTime), from) &&
+        std::all_of(side.begin(), side.end(), [from](const Belt& b) { return b.posed && Belt::SameBits(b.value, from); }))
+        return;
+    PoseSide(side, speed, deltaTime);
+}
+
+void TrackBelt::PoseSide(std::vector<Belt>& side, float speed, float deltaTime) {
     // The belts of a side start at 0 and take the same steps, so they stay in step: the first
     // one's step, its clamps and whether it stays put serve every belt with its value and posed
     // flag, and any other belt (one set by hand, or whose segment is gone) moves on its own.

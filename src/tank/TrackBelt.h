@@ -26,6 +26,8 @@ public:
 private:
     // Moves every belt of a side, in order, as moving each one would.
     static void MoveSide(std::vector<Belt>& side, float speed, float deltaTime);
+    // MoveSide's posing loop, kept out of line so that a standing side pays none of its set-up.
+    [[gnu::noinline]] static void PoseSide(std::vector<Belt>& side, float speed, float deltaTime);
 
     float speed = 0;
 };
