@@ -1,8 +1,9 @@
 #!/bin/bash
 # Replay speed of the shipped levels: the autoplayer wins each level once at the given frame
-# duration (recorded), then the recording is replayed three times and the fastest replay's game
-# time over wall time is printed, with the autoplay's wall time per decision.
-#   bench/sim/replay_speed.sh BUILD/yardfront OUTDIR [FRAMES_PER_SECOND...]
+# duration (recorded), then the recording is replayed REPLAYS times (default 10; a replay is tens of
+# milliseconds, so a few runs are at the mercy of the machine) and the fastest replay's game time
+# over wall time is printed, with the autoplay's wall time per decision.
+#   [REPLAYS=N] bench/sim/replay_speed.sh BUILD/yardfront OUTDIR [FRAMES_PER_SECOND...]
 set -euo pipefail
 bin=$1
 out=$2
@@ -29,7 +30,7 @@ for fps in ${rates[@]}; do
         "$bin" sim --autoplay --level "$n" --levels 1 --dt "$dt" --jobs 8 --quiet --record "$rec" > "$out/auto_${n}_${fps}.json"
         auto=$(python3 -c "print($(date +%s.%N) - $start)")
         best=1e9
-        for i in 1 2 3; do
+        for ((i = 0; i < ${REPLAYS:-10}; i++)); do
             start=$(date +%s.%N)
             "$bin" sim --replay "$rec" --quiet > "$out/replay_${n}_${fps}.json"
             best=$(python3 -c "print(min($best, $(date +%s.%N) - $start))")
