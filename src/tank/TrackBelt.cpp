@@ -69,7 +69,8 @@ void TrackBelt::MoveSide(std::vector<Belt>& side, float speed, float deltaTime) 
     // the loop below would pose none. Told here, without the posing loop's set-up.
     const float from = side.front().value;
     if (side.front().posed && Belt::SameBits(Belt::Stepped(from, speed, deltaTime), from) &&
-        std::all_of(side.begin(), side.end(), [from](const Belt& b) { return b.posed && Belt::SameBits(b.value, from); }))
+        std::all_of(side.begin(), side.end(),
+                    [from](const Belt& b) { return b.posed && Belt::SameBits(b.value, from); }))
         return;
     PoseSide(side, speed, deltaTime);
 }

@@ -87,8 +87,9 @@ public:
     // The change journal, for a reader that keeps per-object values of its own (the simulator's
     // state hash) and would otherwise visit every object to find what changed: the objects whose
     // local position, rotation or scale (to other bits), active flag or name changed since the
-    // journal was last cleared, each once (a name set anew counts). A removed object leaves it, so it holds live objects only, at most every
-    // one of them; objects made since then are not in it unless such a value was set on them.
+    // journal was last cleared, each once (a name set anew counts). A removed object leaves it, so
+    // it holds live objects only, at most every one of them; objects made since then are not in it
+    // unless such a value was set on them.
     const std::vector<GameObject*>& changedObjects() const { return changed_; }
     void ClearChanged();
     // Counts the times the journal was cleared, so that a reader tells whether someone else did.
