@@ -20,6 +20,8 @@ constexpr size_t kMaxObjects = 100000;
 
 std::string Quote(std::string_view s) { return content::QuoteName(s); }
 
+std::string Described(const BuildScope& scope) { return scope.kind + (scope.name ? Quote(*scope.name) : std::string()); }
+
 // The first `count` names of an object path, joined by '/' (empty and "." segments left out).
 std::string Walked(std::string_view path, size_t count) {
     std::string out;
@@ -48,7 +50,7 @@ bool ContentBuilder::MayCreate(const ObjectDesc& desc, const BuildScope& scope) 
     if (++created_ <= kMaxObjects) return true;
     overflowed_ = true;
     std::string chain;
-    for (const std::string& name : building_) chain += (chain.empty() ? "" : " -> ") + name;
+    for (const std::string* name : building_) chain += (chain.empty() ? "" : " -> ") + *name;
     // Named where the file being checked places the instance that grew too large.
     const std::string& file = outerFile_ ? *outerFile_ : *scope.file;
     Error(file, outerFile_ ? outerPath_ : desc.jsonPath,
@@ -62,11 +64,12 @@ GameObject& ContentBuilder::BuildTemplate(const TemplateDesc& tpl, GameObject* p
     GameObject* root = nullptr;
     if (tpl.broken && brokenUsed_.empty()) brokenUsed_ = tpl.file;
     if (tpl.root) {
-        building_.push_back(tpl.name);
+        building_.push_back(&tpl.name);
         BuildScope& scope = scopes_.emplace_back();
         scope.index = scopes_.size() - 1;
         scope.file = &tpl.file;
-        scope.description = "template " + Quote(tpl.name);
+        scope.kind = "template ";
+        scope.name = &tpl.name;
         const size_t placed = placed_.size();
         placed_.push_back({&tpl, pending_.size(), 0, scope.index, errors_.size(), 0});
         root = BuildNode(*tpl.root, parent, scope);
@@ -87,7 +90,8 @@ std::vector<GameObject*> ContentBuilder::BuildScene(const SceneDesc& scene) {
     BuildScope& scope = scopes_.emplace_back();
         scope.index = scopes_.size() - 1;
     scope.file = &scene.file;
-    scope.description = "scene " + Quote(scene.name);
+    scope.kind = "scene ";
+    scope.name = &scene.name;
     scope.isScene = true;
     for (const ObjectDesc& o : scene.objects)
         if (GameObject* root = BuildNode(o, nullptr, scope)) scope.roots.push_back(root);
@@ -119,7 +123,7 @@ GameObject* ContentBuilder::BuildNode(const ObjectDesc& desc, GameObject* parent
         }
         Component& attached = o.Attach(std::move(made));
         if (c.enabled) attached.enabled = *c.enabled;
-        pending_.push_back({&attached, {{c.settings, scope.file, c.jsonPath, &scope, true}}});
+        pending_.push_back({&attached, &c, &scope, {}});
     }
     for (const ObjectDesc& child : desc.children) BuildNode(child, &o, scope);
     return &o;
@@ -137,10 +141,11 @@ GameObject* ContentBuilder::BuildInstance(const ObjectDesc& desc, GameObject* pa
         Error(*scope.file, at, message);
         return nullptr;
     }
-    if (std::find(building_.begin(), building_.end(), desc.templateName) != building_.end()) {
+    auto named = [&](const std::string* name) { return *name == desc.templateName; };
+    if (std::find_if(building_.begin(), building_.end(), named) != building_.end()) {
         std::string chain;
-        auto first = std::find(building_.begin(), building_.end(), desc.templateName);
-        for (auto it = first; it != building_.end(); ++it) chain += *it + " -> ";
+        auto first = std::find_if(building_.begin(), building_.end(), named);
+        for (auto it = first; it != building_.end(); ++it) chain += **it + " -> ";
         Error(*scope.file, at,
               "template " + Quote(desc.templateName) + " includes itself: " + chain + desc.templateName);
         return nullptr;
@@ -173,7 +178,8 @@ void ContentBuilder::ApplyOverride(const OverrideDesc& o, GameObject& instanceRo
                                    const BuildScope& scope, size_t firstPending) {
     BuildScope inside;
     inside.file = scope.file;
-    inside.description = "the instance of " + Quote(templateName);
+    inside.kind = "the instance of ";
+    inside.name = &templateName;
     inside.root = &instanceRoot;
     std::string why;
     GameObject* target = FindObject(inside, o.target, why);
@@ -195,7 +201,7 @@ void ContentBuilder::ApplyOverride(const OverrideDesc& o, GameObject& instanceRo
         }
     }
     if (!found) {
-        std::string message = "object " + Quote(o.target) + " of " + inside.description + " has ";
+        std::string message = "object " + Quote(o.target) + " of " + Described(inside) + " has ";
         message += seen == 0 ? "no " + o.type + " component"
                              : "only " + std::to_string(seen) + " " + o.type + " component" + (seen > 1 ? "s" : "");
         Error(*scope.file, content::Child(o.jsonPath, seen == 0 ? "type" : "index"), message);
@@ -207,7 +213,7 @@ void ContentBuilder::ApplyOverride(const OverrideDesc& o, GameObject& instanceRo
     auto it = std::find_if(pending_.begin() + static_cast<std::ptrdiff_t>(firstPending), pending_.end(),
                            [&](const Pending& p) { return p.component == found; });
     if (it == pending_.end()) return;
-    it->layers.push_back(
+    WithLayers(*it).push_back(
         {o.settings, scope.file, content::Child(o.jsonPath, "settings"), &scope, false});
 }
 
@@ -217,6 +223,14 @@ void ContentBuilder::ApplyOverride(const OverrideDesc& o, GameObject& instanceRo
 // the template's own build made, and nothing outside it can rename or remove its objects).
 // Reading it again would report nothing and give the kept record, so it takes that record. An
 // override from outside the tree adds a layer; a component with one is read in full.
+std::vector<SettingsLayer>& ContentBuilder::WithLayers(Pending& p) {
+    if (p.entry) {
+        p.layers.insert(p.layers.begin(), {p.entry->settings, p.entryScope->file, p.entry->jsonPath, p.entryScope, true});
+        p.entry = nullptr;
+    }
+    return p.layers;
+}
+
 void ContentBuilder::UseCleanRecords() {
     size_t covered = 0;
     for (const Placed& t : placed_) {
@@ -243,6 +257,7 @@ void ContentBuilder::Finish(std::vector<ComponentSettings>* records) {
     // A build cut short at the object limit is refused as a whole: its settings would only report
     // references into the part never built.
     if (overflowed_) pending_.clear();
+    for (Pending& p : pending_) WithLayers(p);
     UseCleanRecords();
     if (records) records->clear();
     for (Pending& p : pending_) {
@@ -341,7 +356,7 @@ GameObject* ContentBuilder::FindObject(const BuildScope& scope, std::string_view
         }
     } else {
         if (!scope.root) {
-            why = "no object " + Quote(path) + " in " + scope.description;
+            why = "no object " + Quote(path) + " in " + Described(scope);
             return nullptr;
         }
         if (!any) return scope.root;
@@ -370,9 +385,9 @@ GameObject* ContentBuilder::FindObject(const BuildScope& scope, std::string_view
             std::string where = current ? Quote(Walked(path, walkedParts)) + " has no child " + Quote(part)
                                         : (scope.isScene ? "no root object named " + Quote(part)
                                                          : "the root has no child " + Quote(part));
-            why = "no object " + Quote(path) + " in " + scope.description + ": " + where;
+            why = "no object " + Quote(path) + " in " + Described(scope) + ": " + where;
         } else {
-            why = "object path " + Quote(path) + " in " + scope.description + " is ambiguous: " +
+            why = "object path " + Quote(path) + " in " + Described(scope) + " is ambiguous: " +
                   std::to_string(count) + " objects named " + Quote(part) + " at the same place";
         }
         return nullptr;

@@ -21,7 +21,10 @@ class Scene;
 struct BuildScope {
     size_t index = 0;  // in the order the build made its scopes
     const std::string* file = nullptr;
-    std::string description;  // "template \"Tank\"", "scene \"Main\""
+    // What the scope is, for messages: `kind` and the quoted `name` ("template \"Tank\"",
+    // "scene \"Main\""), joined only when a message needs them.
+    const char* kind = "";
+    const std::string* name = nullptr;
     bool isScene = false;
     GameObject* root = nullptr;
     std::vector<GameObject*> roots;
@@ -62,6 +65,10 @@ public:
 private:
     struct Pending {
         Component* component;
+        // The component's own entry, its first layer. A build that applies kept records reads no
+        // layer, so the layers are only made (WithLayers) when something reads or adds to them.
+        const ComponentDesc* entry = nullptr;
+        const BuildScope* entryScope = nullptr;
         std::vector<SettingsLayer> layers;
         // Set when the component takes its settings from a clean template's record (see Finish),
         // whose paths name scopes `scopeOffset` places earlier than this build's.
@@ -86,6 +93,8 @@ private:
     void ApplyOverride(const OverrideDesc& o, GameObject& instanceRoot, const std::string& templateName,
                        const BuildScope& scope, size_t firstPending);
     void CheckMaterials(const Pending& p);
+    // The pending component's layers, its own entry's made first if they are not yet.
+    static std::vector<SettingsLayer>& WithLayers(Pending& p);
     // Points the pending components of clean templates at their templates' records.
     void UseCleanRecords();
     // Counts an object about to be made; false, with the fault reported once, past the limit.
@@ -99,7 +108,7 @@ private:
     std::vector<Pending> pending_;
     std::vector<Pending> finished_;
     std::vector<Placed> placed_;  // in the order their builds began
-    std::vector<std::string> building_;  // templates being built, outermost first
+    std::vector<const std::string*> building_;  // names of the templates being built, outermost first
     size_t created_ = 0;
     // The instance of the outermost file being built that is being expanded now.
     const std::string* outerFile_ = nullptr;

@@ -58,11 +58,11 @@ GameObject& Scene::Clone(const ObjectTemplate& tpl, Vector3 position, Quaternion
 void Scene::AwakeTree(GameObject& root) {
     // Collect first: Awake may add objects or components.
     std::vector<ComponentHandle> order;
-    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+    auto walk = [&order](auto& self, GameObject& o) -> void {
         for (auto& c : o.components_) order.push_back(c->handle());
-        for (GameObject* child : o.transform_.children_) walk(*child);
+        for (GameObject* child : o.transform_.children_) self(self, *child);
     };
-    walk(root);
+    walk(walk, root);
     for (ComponentHandle h : order)
         if (Component* c = h.Get()) c->owner_->RunAwake(*c);
 }
@@ -142,11 +142,11 @@ void Scene::UnlinkFromParent(GameObject& o) {
 void Scene::Remove(GameObject& o) {
     // Children first are told, then everything of the tree is freed.
     std::vector<GameObject*> tree;
-    std::function<void(GameObject&)> walk = [&](GameObject& g) {
+    auto walk = [&tree](auto& self, GameObject& g) -> void {
         tree.push_back(&g);
-        for (GameObject* c : g.transform_.children_) walk(*c);
+        for (GameObject* c : g.transform_.children_) self(self, *c);
     };
-    walk(o);
+    walk(walk, o);
     for (GameObject* g : tree) {
         for (auto& c : g->components_) {
             run_->routines->StopOwnedBy(c->handle());
