@@ -189,7 +189,7 @@ const std::vector<ColliderProxy*>& QueryTree::Query(const Aabb& box, BoxQueryCac
     // Every change of the leaf set or of a leaf's box is noted as a box holding the leaf's boxes
     // before and after, so a leaf whose box came to meet the query's, or stopped meeting it, left
     // a note that meets it. Rebuilds and passes of the optimizer move no leaf's box.
-    if (cache.made && changeCount_ - cache.stamp <= kChangesKept && SameBits(cache.box.min, box.min) &&
+    if (cache.made && changeCount_ - cache.stamp <= kBoxChangesKept && SameBits(cache.box.min, box.min) &&
         SameBits(cache.box.max, box.max)) {
         const btDbvtVolume v = VolumeOf(box);
         bool touched = false;

@@ -110,8 +110,12 @@ private:
     // Tells this tree's answers from another's in a ray cache.
     uint64_t serial_;
     // A kept ray answer is proven again against at most this many changes of leaves since it was
-    // last proven; past that a fresh cast is cheaper. So only the last this many are kept.
-    static constexpr uint64_t kChangesKept = 64;
+    // last proven; past that a fresh cast is cheaper. So only the last this many are kept. A yard
+    // with soldiers marching makes 65 to 128 changes in some frames, and a sensor's six fresh
+    // casts cost as much as looking at some 800 changes.
+    static constexpr uint64_t kChangesKept = 256;
+    // A kept box query is walked afresh after more changes than this: a walk is cheap.
+    static constexpr uint64_t kBoxChangesKept = 64;
     // The last changes of leaves, as the boxes they touched (before and after a move): change
     // number n, of changeCount_ so far, is changes_[n % kChangesKept].
     btDbvtVolume changes_[kChangesKept];

@@ -147,6 +147,13 @@ INSTANTIATE_TEST_SUITE_P(
                    for (int i = 0; i < 70; ++i) t.Box("Far", {100 + 3.0f * i, 0, 100});
                    t.ctx.StepFrames(1);
                }},
+        // More changes than the tree remembers: the move itself is forgotten.
+        Change{"MetMovesAmidMoreChangesThanKept",
+               [](RayCacheTest& t) {
+                   t.met->transform().SetPosition({0, 0, 7});
+                   for (int i = 0; i < 300; ++i) t.Box("Far", {100 + 3.0f * i, 0, 100});
+                   t.ctx.StepFrames(1);
+               }},
         Change{"FramesPassUncastAfterMetMoved",
                [](RayCacheTest& t) {
                    t.met->transform().SetPosition({0, 0, 6});
