@@ -1,10 +1,12 @@
 #include "platform/physics/ContactTracker.h"
 
-#include <BulletCollision/CollisionShapes/btConvexShape.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include <algorithm>
 
+#include "platform/physics/BoxCapsuleOverlap.h"
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/PhysicsProxies.h"
 #include "platform/physics/QueryTree.h"
@@ -18,13 +20,20 @@ bool Overlap(const ColliderProxy& a, const ColliderProxy& b) {
     bool overlap;
     if (ExactOverlap(a.geom, b.geom, overlap)) return overlap;
     // A box and a capsule: GJK on the shapes' cores; each core plus its margin is the shape
-    // (so box edges are rounded by Bullet's small margin).
+    // (so box edges are rounded by Bullet's small margin). Told without it where that is sure.
+    const float margins = a.shape->getMargin() + b.shape->getMargin();
+    const bool boxFirst = a.geom.shape == Collider::Shape::Box;
+    const ColliderProxy& box = boxFirst ? a : b;
+    const ColliderProxy& capsule = boxFirst ? b : a;
+    if (DecideBoxCapsule(box.geom, static_cast<const btBoxShape&>(*box.shape), capsule.geom,
+                         static_cast<const btCapsuleShape&>(*capsule.shape), margins, overlap))
+        return overlap;
     btGjkEpaSolver2::sResults r;
     btVector3 guess = ToBt(b.geom.center - a.geom.center);
     if (guess.fuzzyZero()) guess = btVector3(1, 0, 0);
     if (!btGjkEpaSolver2::Distance(a.shape.get(), PoseOf(a.geom), b.shape.get(), PoseOf(b.geom), guess, r))
         return true;
-    return r.distance < a.shape->getMargin() + b.shape->getMargin();
+    return r.distance < margins;
 }
 
 ObjectHandle BodyObject(const ColliderProxy& p) {

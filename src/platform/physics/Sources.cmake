@@ -3,6 +3,7 @@ list(APPEND YF_PLATFORM_SOURCES
   src/platform/physics/ProxySync.cpp
   src/platform/physics/QueryTree.cpp
   src/platform/physics/ContactTracker.cpp
+  src/platform/physics/BoxCapsuleOverlap.cpp
   src/platform/physics/PairTests.cpp
   src/platform/physics/DynamicsBridge.cpp
   src/platform/physics/Physics.cpp

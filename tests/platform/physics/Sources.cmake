@@ -7,4 +7,5 @@ yf_add_test(physics_tests
   ${CMAKE_CURRENT_LIST_DIR}/TriggerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RigidbodyTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PhysicsPartsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BoxCapsuleOverlapTest.cpp
 )
