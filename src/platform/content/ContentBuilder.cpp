@@ -242,9 +242,11 @@ void ContentBuilder::UseCleanRecords() {
         if (!fits) continue;
         for (size_t i = 0; i < kept.size(); ++i) {
             Pending& p = pending_[t.firstPending + i];
-            bool inside = std::all_of(p.layers.begin(), p.layers.end(), [&](const SettingsLayer& l) {
-                return l.scope && l.scope->index >= t.firstScope;
-            });
+            // The entry, while not made a layer yet, is a layer of its own scope.
+            bool inside = (!p.entry || p.entryScope->index >= t.firstScope) &&
+                          std::all_of(p.layers.begin(), p.layers.end(), [&](const SettingsLayer& l) {
+                              return l.scope && l.scope->index >= t.firstScope;
+                          });
             if (!inside) continue;
             p.kept = &kept[i].kept();
             p.scopeOffset = t.firstScope + kept[i].scopeOffset;
@@ -257,7 +259,6 @@ void ContentBuilder::Finish(std::vector<ComponentSettings>* records) {
     // A build cut short at the object limit is refused as a whole: its settings would only report
     // references into the part never built.
     if (overflowed_) pending_.clear();
-    for (Pending& p : pending_) WithLayers(p);
     UseCleanRecords();
     if (records) records->clear();
     for (Pending& p : pending_) {
@@ -267,7 +268,7 @@ void ContentBuilder::Finish(std::vector<ComponentSettings>* records) {
                                     {}, p.kept, p.scopeOffset});
             continue;
         }
-        SettingsReader reader(SettingsReader::Pass::READ, p.layers, std::string(p.component->TypeName()), *this,
+        SettingsReader reader(SettingsReader::Pass::READ, WithLayers(p), std::string(p.component->TypeName()), *this,
                               errors_);
         if (records) {
             records->push_back({std::string(p.component->TypeName()), p.component->gameObject().activeInHierarchy(), {}});
@@ -312,7 +313,7 @@ void ContentBuilder::Apply(const std::vector<ComponentSettings>& records) {
 
 void ContentBuilder::Check(bool checkingScene, const KeptTrees* kept) {
     ContentChecker checker(data_, scene_, checkingScene, errors_, kept);
-    for (const Pending& p : finished_) checker.Run(*p.component, p.layers);
+    for (Pending& p : finished_) checker.Run(*p.component, WithLayers(p));
     finished_.clear();
 }
 
