@@ -26,11 +26,4 @@ RoutineHandle Component::StartRoutine(Routine routine) {
 
 void Component::StopAllRoutines() { owner_->scene().routines().StopOwnedBy(handle()); }
 
-Component* ComponentHandle::Get() const {
-    GameObject* o = object.Get();
-    if (!o || slot >= o->components().size()) return nullptr;
-    return o->components()[slot].get();
-}
-
-
 }  // namespace yf

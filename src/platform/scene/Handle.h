@@ -39,7 +39,15 @@ struct ComponentHandle {
     ObjectHandle object;
     uint32_t slot = 0;
 
-    Component* Get() const;
+    // The component, or nullptr once its object has gone (or for the empty handle). Read in place
+    // from the run's object table, like the object handle.
+    Component* Get() const {
+        if (object.serial == 0 || !object.run || object.index >= object.run->objects.count) return nullptr;
+        const ObjectSlot& s = object.run->objects.slots[object.index];
+        if (s.serial != object.serial) return nullptr;
+        const std::vector<std::unique_ptr<Component>>& list = *s.components;
+        return slot < list.size() ? list[slot].get() : nullptr;
+    }
     bool operator==(const ComponentHandle&) const = default;
 };
 

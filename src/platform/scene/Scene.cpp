@@ -36,6 +36,7 @@ GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
     slots_[index].serial = serial;
     slots_[index].object = std::make_unique<GameObject>(*this, ObjectHandle{index, serial, run_}, std::move(name));
     GameObject& o = *slots_[index].object;
+    slots_[index].components = &o.components_;
     if (parent) {
         o.transform_.parent_ = parent;
         parent->transform_.children_.push_back(&o);

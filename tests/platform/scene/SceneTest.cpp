@@ -258,18 +258,30 @@ TEST_F(SceneTest, SceneLoadAtFrameEndReplacesEveryObject) {
 TEST_F(SceneTest, HandlesResolveWhileTheObjectTableGrowsAndItsSlotsAreReused) {
     GameObject& first = ctx.Make("First");
     const ObjectHandle h = first.handle();
+    Ref<RecordingComponent> firstRef = Rec(first, "first");
     std::vector<ObjectHandle> many;
     for (int i = 0; i < 1000; ++i) many.push_back(ctx.Make("Many").handle());
     EXPECT_EQ(h.Get(), &first) << "the table has moved since the handle was made";
+    // Components added after the handle was made move the object's list; the handle follows it.
+    for (int i = 0; i < 20; ++i) Rec(first, "more");
+    EXPECT_EQ(firstRef.Get(), first.components()[0].get());
+    ComponentHandle past = firstRef.raw;
+    past.slot = static_cast<uint32_t>(first.components().size());
+    EXPECT_EQ(past.Get(), nullptr) << "a place past the object's components";
     ASSERT_NE(many.back().Get(), nullptr);
     EXPECT_EQ(many.back().Get()->name(), "Many");
 
+    Ref<RecordingComponent> goneRef = Rec(*many[10].Get(), "gone");
     ctx.scene().Destroy(*many[10].Get());
     ctx.StepFrames(1);
     GameObject& reused = ctx.Make("Reused");
+    RecordingComponent& fresh = Rec(reused, "fresh");
     EXPECT_EQ(reused.handle().index, many[10].index) << "the freed slot";
     EXPECT_EQ(many[10].Get(), nullptr);
+    EXPECT_EQ(goneRef.Get(), nullptr) << "the slot's new object has a component in the same place";
     EXPECT_EQ(reused.handle().Get(), &reused);
+    EXPECT_EQ(Ref<RecordingComponent>(fresh).Get(), &fresh);
+    EXPECT_EQ(Ref<RecordingComponent>{}.Get(), nullptr);
 }
 
 TEST_F(SceneTest, QuitTellsEveryComponent) {
