@@ -51,6 +51,9 @@ struct Belt {
         if (GameObject* segment = beltTransform.Get()) Pose(*segment, t, u);
     }
     static bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+    // What a pose adds to the first pose, times the clamped value (BeltLanes poses by them too).
+    Vector3 posStep() const { return posStep_; }
+    Quaternion rotStep() const { return rotStep_; }
 
 private:
     // Gives the segment the pose of value's clamps, by Quaternion::Lerp's arithmetic with the

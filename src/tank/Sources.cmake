@@ -5,5 +5,6 @@ list(APPEND YF_GAME_SOURCES
   src/tank/AccelerationCalculator.cpp
   src/tank/TankTrackMovement.cpp
   src/tank/Belt.cpp
+  src/tank/BeltLanes.cpp
   src/tank/TrackBelt.cpp
 )

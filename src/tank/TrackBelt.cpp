@@ -51,19 +51,21 @@ void TrackBelt::Start() {
         leftTrackBelts.push_back(MakeBelt(*left[i], *left[(i + 1) % left.size()]));
         if (i < right.size()) rightTrackBelts.push_back(MakeBelt(*right[i], *right[(i + 1) % right.size()]));
     }
+    leftLanes_.Build(leftTrackBelts);
+    rightLanes_.Build(rightTrackBelts);
 }
 
 void TrackBelt::Update() {
     const InputSystem& input = scene().input();
     const float dt = scene().time().deltaTime;
-    if (input.GetKey(Key::R)) MoveSide(rightTrackBelts, speed, dt);
-    if (input.GetKey(Key::L)) MoveSide(leftTrackBelts, speed, dt);
+    if (input.GetKey(Key::R)) MoveSide(rightTrackBelts, rightLanes_, speed, dt);
+    if (input.GetKey(Key::L)) MoveSide(leftTrackBelts, leftLanes_, speed, dt);
     CalculateTankSpeed();
-    MoveSide(leftTrackBelts, speed * tankSpeed, dt);
-    MoveSide(rightTrackBelts, speed * tankSpeed, dt);
+    MoveSide(leftTrackBelts, leftLanes_, speed * tankSpeed, dt);
+    MoveSide(rightTrackBelts, rightLanes_, speed * tankSpeed, dt);
 }
 
-void TrackBelt::MoveSide(std::vector<Belt>& side, float speed, float deltaTime) {
+void TrackBelt::MoveSide(std::vector<Belt>& side, BeltLanes& lanes, float speed, float deltaTime) {
     if (side.empty()) return;
     // A standing tank's side: every belt posed and in step with the first, which stays put, so
     // the loop below would pose none. Told here, without the posing loop's set-up.
@@ -72,29 +74,23 @@ void TrackBelt::MoveSide(std::vector<Belt>& side, float speed, float deltaTime) 
         std::all_of(side.begin(), side.end(),
                     [from](const Belt& b) { return b.posed && Belt::SameBits(b.value, from); }))
         return;
-    PoseSide(side, speed, deltaTime);
+    PoseSide(side, lanes, speed, deltaTime);
 }
 
-void TrackBelt::PoseSide(std::vector<Belt>& side, float speed, float deltaTime) {
+void TrackBelt::PoseSide(std::vector<Belt>& side, BeltLanes& lanes, float speed, float deltaTime) {
     // The belts of a side start at 0 and take the same steps, so they stay in step: the first
     // one's step, its clamps and whether it stays put serve every belt with its value and posed
     // flag, and any other belt (one set by hand, or whose segment is gone) moves on its own.
     const float from = side.front().value;
     const bool posed = side.front().posed;
-    const float v = Belt::Stepped(from, speed, deltaTime);
-    const bool stays = posed && Belt::SameBits(v, from);
-    const float t = std::clamp(v, 0.0f, 1.0f);
-    const float u = Mathf::Clamp01(v);
-    for (Belt& b : side) {
-        if (Belt::SameBits(b.value, from) && b.posed == posed) {
-            if (!stays) b.MoveTo(v, t, u);
-            continue;
-        }
-        // Belt::Move's steps, with one place that poses, so the pose stays inline.
-        const float own = Belt::Stepped(b.value, speed, deltaTime);
-        if (b.posed && Belt::SameBits(own, b.value)) continue;
-        b.MoveTo(own, std::clamp(own, 0.0f, 1.0f), Mathf::Clamp01(own));
+    if (!(posed && Belt::SameBits(Belt::Stepped(from, speed, deltaTime), from))) {
+        // The usual case, a moving side, is posed four belts at a time.
+        lanes.Move(side, speed, deltaTime, scene().orderVersion());
+        return;
     }
+    // The belts in step stay put; the others move on their own.
+    for (Belt& b : side)
+        if (!(Belt::SameBits(b.value, from) && b.posed)) b.Move(speed, deltaTime);
 }
 
 void TrackBelt::CalculateTankSpeed() {

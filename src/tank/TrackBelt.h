@@ -5,6 +5,7 @@
 #include "platform/math/Vector3.h"
 #include "platform/scene/Component.h"
 #include "tank/Belt.h"
+#include "tank/BeltLanes.h"
 
 namespace yf {
 
@@ -25,11 +26,12 @@ public:
 
 private:
     // Moves every belt of a side, in order, as moving each one would.
-    static void MoveSide(std::vector<Belt>& side, float speed, float deltaTime);
+    void MoveSide(std::vector<Belt>& side, BeltLanes& lanes, float speed, float deltaTime);
     // MoveSide's posing loop, kept out of line so that a standing side pays none of its set-up.
-    [[gnu::noinline]] static void PoseSide(std::vector<Belt>& side, float speed, float deltaTime);
+    [[gnu::noinline]] void PoseSide(std::vector<Belt>& side, BeltLanes& lanes, float speed, float deltaTime);
 
     float speed = 0;
+    BeltLanes leftLanes_, rightLanes_;
 };
 
 }  // namespace yf

@@ -272,6 +272,79 @@ TEST(Belt, PosesAreThePlainLerpsToTheBit) {
     }
 }
 
+// A side moving in step is posed four belts at a time: every segment must still get the plain
+// lerps' pose to the bit, for a side that is not a whole number of blocks, a next rotation on
+// the far side and a rotation of no length (normalised to identity).
+TEST_F(TrackTest, ASideMovingInStepGetsEachBeltsOwnPoseToTheBit) {
+    GameObject& tank = ctx.Make("Tank");
+    SetFloat(tank.AddComponent<TrackBelt>(), "speed", 3);
+    GameObject& holder = ctx.Make("TracksL", &tank);
+    const Quaternion tilted = Quaternion::Euler(10, 20, 30);
+    const Quaternion rotations[] = {tilted, Quaternion::Euler(25, 20, 30), {-tilted.x, -tilted.y, -tilted.z, -tilted.w},
+                                    {0, 0, 0, 0}, {0, 0, 0, 0}, Quaternion::Euler(0, 90, 0)};
+    for (size_t i = 0; i < std::size(rotations); ++i) {
+        GameObject& s = ctx.Make("Track_L_" + std::to_string(i), &holder);
+        s.transform().SetLocalPosition({-1, 0.25f * static_cast<float>(i * i), -0.0f + static_cast<float>(i)});
+        s.transform().SetLocalRotation(rotations[i]);
+    }
+    ctx.StepFrames(1);
+    const TrackBelt& belt = *tank.GetComponent<TrackBelt>();
+    ASSERT_EQ(belt.leftTrackBelts.size(), std::size(rotations));
+    const auto bits = [](const float* f, size_t n) {
+        std::vector<uint32_t> out;
+        for (size_t i = 0; i < n; ++i) out.push_back(std::bit_cast<uint32_t>(f[i]));
+        return out;
+    };
+    for (int frame = 0; frame < 40; ++frame) {
+        tank.transform().SetPosition(tank.transform().position() + Vector3{0, 0, 0.07f});
+        ctx.StepFrames(1);
+        for (const Belt& b : belt.leftTrackBelts) {
+            SCOPED_TRACE(b.beltTransform.Get()->name() + " at " + std::to_string(b.value));
+            const Transform& tr = b.beltTransform.Get()->transform();
+            const Vector3 p = b.originalLocalPos + (b.nextLocalPos - b.originalLocalPos) * std::clamp(b.value, 0.0f, 1.0f);
+            const Quaternion q = Quaternion::Lerp(b.originalLocalRot, b.nextLocalRot, b.value);
+            const Vector3 gotP = tr.localPosition();
+            const Quaternion gotQ = tr.localRotation();
+            ASSERT_EQ(bits(&gotP.x, 3), bits(&p.x, 3));
+            ASSERT_EQ(bits(&gotQ.x, 4), bits(&q.x, 4));
+        }
+    }
+    EXPECT_EQ(belt.leftTrackBelts[3].beltTransform.Get()->transform().localRotation(), Quaternion::identity());
+}
+
+// The lanes keep each segment as resolved; a segment that goes must not be posed through what
+// was kept, nor whatever object is made in its place.
+TEST_F(TrackTest, ASegmentThatGoesIsNoLongerPosedNorWhatTakesItsPlace) {
+    GameObject& tank = Tank("Tank");
+    const auto drive = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            tank.transform().SetPosition(tank.transform().position() + Vector3{0, 0, 0.05f});
+            ctx.StepFrames(1);
+        }
+    };
+    ctx.StepFrames(1);
+    drive(3);
+    const TrackBelt& belt = *tank.GetComponent<TrackBelt>();
+    ctx.scene().Destroy(*belt.leftTrackBelts[1].beltTransform.Get());
+    ctx.StepFrames(1);
+    EXPECT_EQ(belt.leftTrackBelts[1].beltTransform.Get(), nullptr);
+    // Freed memory of the size of an object is what the next object most likely gets.
+    std::vector<GameObject*> made;
+    for (int i = 0; i < 4; ++i) {
+        made.push_back(&ctx.Make("Other_" + std::to_string(i)));
+        made.back()->transform().SetLocalPosition({7, 7, 7});
+    }
+    const float before = belt.leftTrackBelts[0].value;
+    drive(5);
+    EXPECT_NE(belt.leftTrackBelts[0].value, before) << "the side still runs";
+    for (GameObject* o : made) EXPECT_EQ(o->transform().localPosition(), (Vector3{7, 7, 7})) << o->name();
+    for (size_t i : {size_t{0}, size_t{2}, size_t{3}}) {
+        const Belt& b = belt.leftTrackBelts[i];
+        const Vector3 expected = b.originalLocalPos + (b.nextLocalPos - b.originalLocalPos) * Mathf::Clamp01(b.value);
+        EXPECT_EQ(b.beltTransform.Get()->transform().localPosition(), expected) << i;
+    }
+}
+
 TEST_F(TrackTest, TheComponentsOwnObjectJoinsAndASingleSegmentStandsStill) {
     GameObject& root = ctx.Make("Hull_R_root");
     auto& belt = root.AddComponent<TrackBelt>();
