@@ -4,6 +4,7 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
+#include <bit>
 #include <span>
 
 #include "platform/render/Gizmos.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr size_t kRaysPerDirection = RaycastCalculate::kRaysPerDirection;
 
 using PointRay = RaycastCalculate::PointRay;
+using Standing = RaycastCalculate::Standing;
+constexpr size_t kRays = 2 * kRaysPerDirection;
 
 // One side's rays: one per sensor point, each keeping its last answer in its cache (same index),
 // which the physics world hands back only while it is what a new cast would give, and its ray.
@@ -49,9 +52,53 @@ const PointRay& RayOf(PointRay& kept, const GameObject& point) {
 // of every hit of its side in turn, so it ends on the hit with the highest index and keeps its
 // value when none hits. A point in another physics world than the first point's is cast alone;
 // the others are one group, whose kept answers a standing sensor has proven at once.
-void Measure(Side (&sides)[2], RayGroupCache& group) {
-    constexpr size_t kRays = 2 * kRaysPerDirection;
-    constexpr int8_t kNone = -1, kAlone = -2;
+constexpr int8_t kNone = -1, kAlone = -2;
+
+// Lays the rays' answers out as Measure does, in the order of the points, so `met` ends on the
+// last hit of its side; a ray without a point leaves its distance as it was.
+void LayOut(Side (&sides)[2], const int8_t (&place)[kRays], const PhysicsWorld::SensorRay* rays) {
+    for (size_t s = 0; s < 2; ++s) {
+        for (size_t i = 0; i < kRaysPerDirection; ++i) {
+            const int8_t at = place[s * kRaysPerDirection + i];
+            if (at < 0) continue;
+            const PhysicsWorld::SensorRay& r = rays[at];
+            if (r.met) sides[s].met = r.object;
+            sides[s].distances[i] = r.met ? r.distance : RaycastCalculate::kMissDistance;
+        }
+    }
+}
+
+// A standing sensor told without making its rays again: when the points the last measure cast are
+// the ones there now, none gone or come, each with the pose version its ray was read at (so
+// RayOf hands back the same ray), all in one world, that measure's rays come again to the bit
+// with the same caches, and the group's proof gives what Measure would. False when it cannot
+// tell; then nothing Measure reads has changed.
+bool MeasureAgain(Side (&sides)[2], RayGroupCache& group, const Standing& standing) {
+    if (!standing.kept) return false;
+    const PhysicsWorld* world = nullptr;
+    uint8_t present = 0;
+    for (size_t s = 0; s < 2; ++s) {
+        const size_t n = sides[s].count();
+        for (size_t i = 0; i < kRaysPerDirection; ++i) {
+            const GameObject* point = i < n ? sides[s].points[i].Get() : nullptr;
+            if (!point) continue;
+            present |= static_cast<uint8_t>(1u << (s * kRaysPerDirection + i));
+            const PointRay& kept = sides[s].rays[i];
+            if (kept.point != point->handle() || kept.poseVersion != point->transform().poseVersion()) return false;
+            const PhysicsWorld& own = point->scene().physics();
+            if (!world) world = &own;
+            if (&own != world) return false;
+        }
+    }
+    if (!world || present != standing.present) return false;
+    PhysicsWorld::SensorRay answers[kRays];
+    if (!world->RaycastAgain(group, std::span(answers, static_cast<size_t>(std::popcount(present))))) return false;
+    LayOut(sides, standing.place, answers);
+    return true;
+}
+
+void Measure(Side (&sides)[2], RayGroupCache& group, Standing& standing) {
+    if (MeasureAgain(sides, group, standing)) return;
     // Ray k is point k % 3 of side k / 3: its place in `rays` when cast with the first point's
     // world, kAlone when its point is in another world, kNone without a point.
     int8_t place[kRays];
@@ -84,6 +131,19 @@ void Measure(Side (&sides)[2], RayGroupCache& group) {
         }
     }
     if (world) world->Raycast(std::span(rays, count), group);
+    bool alone = false;
+    uint8_t present = 0;
+    for (size_t k = 0; k < kRays; ++k) {
+        alone |= place[k] == kAlone;
+        if (place[k] != kNone) present |= static_cast<uint8_t>(1u << k);
+    }
+    standing.kept = world && !alone && group.kept;
+    standing.present = present;
+    std::copy(std::begin(place), std::end(place), standing.place);
+    if (!alone) {
+        LayOut(sides, place, rays);
+        return;
+    }
     // In the order of the points, so `met` ends on the last hit of its side.
     for (size_t s = 0; s < 2; ++s) {
         for (size_t i = 0; i < kRaysPerDirection; ++i) {
@@ -191,7 +251,7 @@ bool RaycastCalculate::MayBeRead() const {
 void RaycastCalculate::CalculateRaycast() {
     Side sides[2] = {{forwardRaycastTransforms, forwardDistance, forwardTank, forwardCaches_, forwardRays_},
                      {backwardRaycastTransforms, backwardDistance, backwardTank, backwardCaches_, backwardRays_}};
-    Measure(sides, group_);
+    Measure(sides, group_, standing_);
     closestForwardDistance = Closest(forwardDistance);
     closestBackwardDistance = Closest(backwardDistance);
 }

@@ -49,6 +49,16 @@ public:
         Vector3 origin, direction;
     };
 
+    // What the last measure cast: ray k (point k % 3 of side k / 3) had a point when bit k of
+    // `present` is set, and went to the group at place[k]; `kept` when every such point was in one
+    // world and the group kept their answers, so the same points with the same poses give the
+    // group's rays again.
+    struct Standing {
+        bool kept = false;
+        uint8_t present = 0;
+        int8_t place[2 * kRaysPerDirection] = {};
+    };
+
 private:
     // The tank's controller, found when the sensor starts; none keeps the sensor measuring. On the
     // sensor's own object, so it lives as long as the sensor: an object loses no component.
@@ -58,6 +68,7 @@ private:
     std::array<PointRay, kRaysPerDirection> forwardRays_;
     std::array<PointRay, kRaysPerDirection> backwardRays_;
     RayGroupCache group_;
+    Standing standing_;
 };
 
 }  // namespace yf

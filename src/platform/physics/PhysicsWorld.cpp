@@ -144,19 +144,7 @@ void PhysicsWorld::Raycast(std::span<SensorRay> rays, RayGroupCache& group, floa
     sync_->RefreshFresh();
     const bool hitTriggers = HitTriggers(triggers);
     if (SameRays(rays, group, maxDistance, layerMask, hitTriggers) && tree_->GroupHolds(group, layerMask, hitTriggers)) {
-        uint64_t lineage = 0;
-        for (size_t i = 0; i < rays.size(); ++i) {
-            SensorRay& r = rays[i];
-            const RayCache& c = *r.cache;
-            r.met = c.found != nullptr;
-            if (!r.met) continue;
-            r.distance = c.distance;
-            // Every collider of the world is of the one scene.
-            if (lineage == 0) lineage = c.found->object->scene().lineageVersion();
-            if (lineage != group.lineage) group.object[i] = HitObject(*c.found);
-            r.object = group.object[i];
-        }
-        if (lineage != 0) group.lineage = lineage;
+        HeldAnswers(rays, group);
         return;
     }
     Raycast(rays, maxDistance, layerMask, triggers);
@@ -185,6 +173,37 @@ void PhysicsWorld::Raycast(std::span<SensorRay> rays, RayGroupCache& group, floa
         group.object[i] = rays[i].object;
         if (group.lineage == 0) group.lineage = rays[i].cache->found->object->scene().lineageVersion();
     }
+}
+
+void PhysicsWorld::HeldAnswers(std::span<SensorRay> rays, RayGroupCache& group) {
+    uint64_t lineage = 0;
+    for (size_t i = 0; i < rays.size(); ++i) {
+        SensorRay& r = rays[i];
+        const RayCache& c = *group.cache[i];
+        r.met = c.found != nullptr;
+        if (!r.met) continue;
+        r.distance = c.distance;
+        // Every collider of the world is of the one scene.
+        if (lineage == 0) lineage = c.found->object->scene().lineageVersion();
+        if (lineage != group.lineage) group.object[i] = HitObject(*c.found);
+        r.object = group.object[i];
+    }
+    if (lineage != 0) group.lineage = lineage;
+}
+
+bool PhysicsWorld::RaycastAgain(RayGroupCache& group, std::span<SensorRay> answers, float maxDistance,
+                                uint32_t layerMask, QueryTriggerInteraction triggers) const {
+    // As the group call does first; taking in new colliders again is a no-op, so a caller that
+    // then makes that call changes nothing by having come here.
+    sync_->RefreshFresh();
+    const bool hitTriggers = HitTriggers(triggers);
+    if (!group.kept || answers.size() != group.rays ||
+        std::bit_cast<uint32_t>(maxDistance) != std::bit_cast<uint32_t>(group.maxDistance) ||
+        layerMask != group.layerMask || hitTriggers != group.hitTriggers ||
+        !tree_->GroupHolds(group, layerMask, hitTriggers))
+        return false;
+    HeldAnswers(answers, group);
+    return true;
 }
 
 void PhysicsWorld::PrepareQuery() const { sync_->RefreshFresh(); }

@@ -94,6 +94,15 @@ public:
                  uint32_t layerMask = Physics::kDefaultRaycastLayers,
                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
 
+    // For a caller that knows its rays are the ones it last gave with `group`, to the bit and with
+    // the same caches (a standing sensor whose points have not moved): when the group's kept
+    // answers hold, writes them into `answers` (`met`, `distance`, `object`, in the rays' order)
+    // as that call would and returns true; else changes nothing the answers hang on, and the
+    // caller makes that call.
+    bool RaycastAgain(RayGroupCache& group, std::span<SensorRay> answers, float maxDistance = Physics::kInfinity,
+                      uint32_t layerMask = Physics::kDefaultRaycastLayers,
+                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
+
     // What every query does first: colliders made since the last step are taken in as they are
     // now. A caller that leaves out a query because nothing would read its answer calls this in
     // its place, so the world goes on exactly as if the query had been made.
@@ -112,6 +121,8 @@ private:
     bool Cast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
               QueryTriggerInteraction triggers, RayCache* cache) const;
     bool HitTriggers(QueryTriggerInteraction triggers) const;
+    // The answers of a group just proven to hold.
+    static void HeldAnswers(std::span<SensorRay> rays, RayGroupCache& group);
 
     const RunState* settings_;
     // Declared in dependency order: the sync goes first, taking its proxies out of the others.
