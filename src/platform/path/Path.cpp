@@ -186,6 +186,31 @@ void Path::EvaluatePose(double percent, Vector3& position, Quaternion& rotation)
     rotation = RotationAlong(tangent.ToFloat());
 }
 
+const Path::Frame& Path::EvaluateFrame(double percent, bool backward) const {
+    // With the chain's record up to date, its owner and version stand for the chain's pose, and
+    // the points' version for the curve; what else goes in is the request itself.
+    PlainChain();
+    const uint64_t bits = std::bit_cast<uint64_t>(percent);
+    KeptFrame& k = frame_;
+    if (k.of == chain_.of && k.version == chain_.version && k.points == pointsVersion_ && k.percentBits == bits &&
+        k.backward == backward)
+        return k.value;
+    Frame& f = k.value;
+    EvaluatePose(percent, f.position, f.rotation);
+    f.right = f.rotation * Vector3::right();
+    f.up = f.rotation * Vector3::up();
+    // Half a turn about up, made once.
+    static const Quaternion turn = Quaternion::AngleAxis(180.0f, Vector3::up());
+    f.facing = backward ? f.rotation * turn : f.rotation;
+    // Read after the pose: a chain remade on the way is the one the pose was made on.
+    k.of = chain_.of;
+    k.version = chain_.version;
+    k.points = pointsVersion_;
+    k.percentBits = bits;
+    k.backward = backward;
+    return f;
+}
+
 double Path::PercentAtDistance(float distance) const {
     float l = length();
     return l > 0 ? Clamp01(static_cast<double>(distance) / l) : 0.0;

@@ -47,6 +47,17 @@ public:
     Quaternion EvaluateRotation(double percent) const;
     // EvaluatePosition and EvaluateRotation at once, the same values for half the curve work.
     void EvaluatePose(double percent, Vector3& position, Quaternion& rotation) const;
+    // EvaluatePose's values with what an object placed beside the path needs: the rotation's
+    // right and up, and the rotation it faces (turned half round about up when `backward`).
+    struct Frame {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 right, up;
+        Quaternion facing;
+    };
+    // The last frame is kept while the percent, the request, the control points and the chain
+    // keep their bits and versions: the soldiers of a row walk at one distance, one after another.
+    const Frame& EvaluateFrame(double percent, bool backward) const;
     Vector3 PositionAtDistance(float distance) const;
     double PercentAtDistance(float distance) const;
     float DistanceAtPercent(double percent) const;
@@ -96,6 +107,15 @@ private:
     // Reads the chain again, after its version moved.
     const Chain* RemakeChain() const;
 
+    struct KeptFrame {
+        const Transform* of = nullptr;
+        uint32_t version = 0;
+        uint32_t points = 0;
+        uint64_t percentBits = 0;
+        bool backward = false;
+        Frame value;
+    };
+
     std::vector<Vector3> points_;
     // Rebuilt on first use after the points change (content writes them through Reflect).
     mutable Spline curve_;
@@ -103,6 +123,7 @@ private:
     uint32_t pointsVersion_ = 0;
     mutable Chain chain_;
     mutable Turn turn_;
+    mutable KeptFrame frame_;
 };
 
 }  // namespace yf

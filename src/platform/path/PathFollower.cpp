@@ -9,12 +9,6 @@ namespace {
 
 double Clamp01(double v) { return v > 0 ? (v < 1 ? v : 1) : 0; }
 
-// Half a turn about up, made once: a soldier facing backward is placed every frame it walks.
-const Quaternion& TurnedAround() {
-    static const Quaternion turn = Quaternion::AngleAxis(180.0f, Vector3::up());
-    return turn;
-}
-
 }  // namespace
 
 void PathFollower::Awake() {
@@ -52,6 +46,13 @@ void PathFollower::SetPercent(double percent) {
     Place();
 }
 
+void PathFollower::SetPercentOn(const Path& path, double percent) {
+    setFromCode_ = true;
+    positioned_ = true;
+    percent_ = Clamp01(percent);
+    if (follow) PlaceOn(path);
+}
+
 float PathFollower::distance() const {
     Path* p = path_.Get();
     return p ? p->DistanceAtPercent(percent_) : 0.0f;
@@ -60,7 +61,7 @@ float PathFollower::distance() const {
 void PathFollower::SetDistance(float distance) {
     Path* p = path_.Get();
     if (!p) return;
-    SetPercent(p->PercentAtDistance(distance));
+    SetPercentOn(*p, p->PercentAtDistance(distance));
 }
 
 void PathFollower::SetOffset(Vector2 offset) {
@@ -71,14 +72,14 @@ void PathFollower::SetOffset(Vector2 offset) {
 
 void PathFollower::Place() {
     Path* p = path_.Get();
-    if (!follow || !p) return;
-    Vector3 position;
-    Quaternion rotation;
-    p->EvaluatePose(percent_, position, rotation);
-    position += rotation * Vector3::right() * offset_.x + rotation * Vector3::up() * offset_.y;
-    transform().SetPosition(position);
-    if (applyRotation)
-        transform().SetRotation(faceBackward ? rotation * TurnedAround() : rotation);
+    if (follow && p) PlaceOn(*p);
+}
+
+void PathFollower::PlaceOn(const Path& path) {
+    const Path::Frame& f = path.EvaluateFrame(percent_, applyRotation && faceBackward);
+    Transform& t = transform();
+    t.SetPosition(f.position + (f.right * offset_.x + f.up * offset_.y));
+    if (applyRotation) t.SetRotation(f.facing);
 }
 
 }  // namespace yf

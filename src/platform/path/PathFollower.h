@@ -46,6 +46,9 @@ public:
 
 private:
     void Place();
+    // SetPercent and Place on the follower's path, resolved by the caller.
+    void SetPercentOn(const Path& path, double percent);
+    void PlaceOn(const Path& path);
 
     Ref<Path> path_;
     double percent_ = 0;

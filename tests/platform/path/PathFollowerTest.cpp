@@ -67,6 +67,34 @@ TEST_F(PathFollowerTest, FaceBackwardTurnsTheObjectButNotTheOffset) {
     ExpectNear(facing(), Vector3::forward(), 1e-6f, "rotation left alone");
 }
 
+TEST_F(PathFollowerTest, FollowersAtOneDistanceEachKeepTheirOwnOffset) {
+    // A row of soldiers: one distance, one after another, each with its own offset; the second
+    // takes the path's frame the first made, and a path moved in between still reaches either.
+    GameObject& other = ctx.Make("Other");
+    PathFollower& second = other.AddComponent<PathFollower>();
+    follower.SetPath(path);
+    second.SetPath(path);
+    follower.SetOffset({1, 0});
+    second.SetOffset({-1, 0.5f});
+    const struct {
+        const char* what;
+        Vector3 firstAt, secondAt;  // the path's position as each one is placed
+    } cases[] = {
+        {"the path standing", {0, 0, 5}, {0, 0, 5}},
+        {"the path moved before the first", {3, 0, 5}, {3, 0, 5}},
+        {"the path moved between them", {3, 0, 5}, {0, 0, 5}},
+    };
+    for (const auto& c : cases) {
+        path.transform().SetPosition(c.firstAt);
+        follower.SetDistance(7);
+        path.transform().SetPosition(c.secondAt);
+        second.SetDistance(7);
+        ExpectNear(position(), c.firstAt + Vector3{7, 0, -1}, 1e-4f, c.what);
+        ExpectNear(other.transform().position(), c.secondAt + Vector3{7, 0.5f, 1}, 1e-4f, c.what);
+        ExpectNear(other.transform().forward(), Vector3::right(), 1e-5f, c.what);
+    }
+}
+
 TEST_F(PathFollowerTest, SwitchedOffItPlacesNothing) {
     follower.SetPath(path);
     follower.SetPercent(0.5);

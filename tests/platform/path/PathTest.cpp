@@ -139,6 +139,43 @@ TEST(Path, PoseAtOnceIsThePositionAndRotationToTheBit) {
     }
 }
 
+TEST(Path, AKeptFrameFollowsEveryChangeOfWhatItWasMadeFrom) {
+    // The frame asked for last is kept; whatever it was made from that changes must give the
+    // frame a fresh evaluation gives, to the bit.
+    SceneTestContext ctx;
+    GameObject& yard = ctx.Make("Yard");
+    Path& path = MakePath(ctx, MeanderPoints(40), &yard);
+    const Quaternion turn = Quaternion::AngleAxis(180.0f, Vector3::up());
+    double percent = 0.3;
+    bool backward = true;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"nothing", [] {}},
+        {"another percent", [&] { percent = 0.3000001; }},
+        {"facing forward", [&] { backward = false; }},
+        {"points replaced", [&] { path.SetPoints(MeanderPoints(30)); }},
+        {"path moved", [&] { path.transform().SetLocalPosition({1, 0, 0}); }},
+        {"path's parent moved", [&] { yard.transform().SetPosition({0, 0, 2}); }},
+        {"path turned", [&] { path.transform().SetLocalRotation(Quaternion::Euler({0, 10, 0})); }},
+        {"path's parent turned", [&] { yard.transform().SetLocalRotation(Quaternion::Euler({0, -30, 0})); }},
+    };
+    for (const auto& c : changes) {
+        path.EvaluateFrame(percent, backward);
+        c.change();
+        const Path::Frame& f = path.EvaluateFrame(percent, backward);
+        Vector3 position;
+        Quaternion rotation;
+        path.EvaluatePose(percent, position, rotation);
+        EXPECT_EQ(f.position, position) << c.what;
+        EXPECT_EQ(f.rotation, rotation) << c.what;
+        EXPECT_EQ(f.right, rotation * Vector3::right()) << c.what;
+        EXPECT_EQ(f.up, rotation * Vector3::up()) << c.what;
+        EXPECT_EQ(f.facing, backward ? rotation * turn : rotation) << c.what;
+    }
+}
+
 TEST(Path, ProjectionMatchesBruteForceWithAndWithoutHint) {
     SceneTestContext ctx;
     Path& path = MakePath(ctx, MeanderPoints());
