@@ -208,11 +208,7 @@ ColliderGeometry MakeGeometry(const Collider& c, Vector3 position, Quaternion ro
     g.shape = c.shape();
     g.rotation = rotation;
     g.center = CentreOf(c, position, rotation, scale);
-    // Columns of the rotation matrix.
-    const float x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
-    g.axes[0] = {1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)};
-    g.axes[1] = {2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)};
-    g.axes[2] = {2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)};
+    AxesOf(rotation, g.axes);
     Vector3 s = Abs(scale);
     switch (c.shape()) {
         case Collider::Shape::Box:

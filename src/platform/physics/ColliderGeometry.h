@@ -48,6 +48,13 @@ inline Vector3 CentreOf(const Collider& c, Vector3 position, Quaternion rotation
     return position + rotation * Vector3::Scale(scale, c.center);
 }
 ColliderGeometry MakeGeometry(const Collider& c);
+// The rotation's columns, as MakeGeometry makes `axes`.
+inline void AxesOf(Quaternion rotation, Vector3 axes[3]) {
+    const float x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
+    axes[0] = {1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)};
+    axes[1] = {2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)};
+    axes[2] = {2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)};
+}
 
 // Far beyond this, or not finite, Bullet's trees lose their precision and then their structure
 // (a tank at 1e18 corrupted the broadphase): such colliders and bodies take no part until they

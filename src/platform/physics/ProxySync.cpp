@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <cstring>
 
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -27,7 +29,7 @@ ColliderProxy::~ColliderProxy() = default;
 namespace {
 
 bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
-bool SameBits(Vector3 a, Vector3 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+bool SameBits(Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
 bool SameBits(const Quaternion& a, const Quaternion& b) {
     return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
 }
@@ -191,8 +193,9 @@ void ProxySync::Refresh(ColliderProxy& p) {
         // the kept axes and dimensions, which hang on the rotation, the scale and the settings
         // alone, and a new centre, so only the centre is made, in place.
         const bool samePose = p.geomPoseVersion == poseVersion;
-        if (p.geomMade && (samePose || (SameBits(rotation, p.geom.rotation) && SameBits(scale, p.geomScale))) &&
-            p.geomSettings.Same(c)) {
+        // The shape's dimensions hang on the scale and the settings alone.
+        const bool sameShape = p.geomMade && (samePose || SameBits(scale, p.geomScale)) && p.geomSettings.Same(c);
+        if (sameShape && (samePose || SameBits(rotation, p.geom.rotation))) {
             const Vector3 center = samePose ? p.geom.center : CentreOf(c, position, rotation, scale);
             // The kept geometry passed the range check in full when it was made, so only the centre
             // can fail it, and it is equal to itself in shape and turn (nothing in it is NaN).
@@ -202,6 +205,28 @@ void ProxySync::Refresh(ColliderProxy& p) {
                 moved = reshaped || !(center == p.geom.center) || !p.leaf;
                 rebits = !moved && !SameBits(center, p.geom.center);
                 p.geom.center = center;
+            }
+        } else if (sameShape) {
+            // Turned (a soldier following its path): the centre and the axes are made again as
+            // MakeGeometry makes them, the dimensions kept, which passed the range check in full.
+            const Vector3 center = CentreOf(c, position, rotation, scale);
+            p.live = InPhysicsRange(center) && std::isfinite(rotation.x + rotation.y + rotation.z + rotation.w);
+            if (p.live) {
+                Vector3 axes[3];
+                AxesOf(rotation, axes);
+                ColliderGeometry& g = p.geom;
+                reshaped = !p.shape;
+                moved = reshaped || !(center == g.center) || !(rotation == g.rotation) || !p.leaf;
+                rebits = !moved && !(SameBits(center, g.center) && SameBits(rotation, g.rotation) &&
+                                     SameBits(axes[0], g.axes[0]) && SameBits(axes[1], g.axes[1]) &&
+                                     SameBits(axes[2], g.axes[2]));
+                // A sphere's bounds hang on no axis, a capsule's on its own axis alone.
+                if (g.shape == Collider::Shape::Box ||
+                    (g.shape == Collider::Shape::Capsule && !SameBits(axes[g.axis], g.axes[g.axis])))
+                    p.extentKept = false;
+                g.center = center;
+                g.rotation = rotation;
+                for (int i = 0; i < 3; ++i) g.axes[i] = axes[i];
             }
         } else {
             const ColliderGeometry g = MakeGeometry(c, position, rotation, scale);

@@ -137,6 +137,11 @@ void QueryTree::Update(ColliderProxy& p, bool moved, Vector3 travel) {
         Note(p.leaf->volume);
     } else if (moved) {
         const btDbvtVolume before = p.leaf->volume;
+        // Bullet leaves a leaf that holds the new bounds as it is; told here without the call.
+        if (before.Contain(v)) {
+            Note(before);
+            return;
+        }
         // A leaf that must move is stretched ahead along the collider's last travel, so that a
         // collider moving on at that pace stays inside it for some steps instead of leaving it at
         // nearly every step (each time a walk from the root to put it back). One that jumped clear

@@ -47,5 +47,27 @@ TEST_F(MovingColliderTest, ATurnResizeOrRescaleWithAMoveReachesTheGeometry) {
     }
 }
 
+// A turning capsule keeps its bounds' size while its own axis keeps its bits (a soldier turning
+// about its upright axis) and takes new ones when the axis turns.
+TEST_F(MovingColliderTest, ATurningCapsulesBoundsFollowItsAxis) {
+    GameObject& holder = ctx.Make("Holder");
+    GameObject& rod = ctx.Make("Rod", &holder);
+    auto& capsule = rod.AddComponent<CapsuleCollider>();
+    capsule.direction = 0;  // along x
+    capsule.radius = 0.1f;
+    capsule.height = 4;
+    for (int i = 1; i <= 3; ++i) {
+        const float z = static_cast<float>(i);
+        holder.transform().SetPositionAndRotation({0, 0, z}, Quaternion::Euler(30.0f * i, 0, 0));
+        ctx.StepFrames(1);
+        ASSERT_TRUE(HitsDownAt(world(), 1.5f, z)) << "turned about its own axis, step " << i;
+        ASSERT_FALSE(HitsDownAt(world(), 0, z + 1.5f)) << "step " << i;
+    }
+    holder.transform().SetPositionAndRotation({0, 0, 4}, Quaternion::Euler(0, 90, 0));
+    ctx.StepFrames(1);
+    EXPECT_TRUE(HitsDownAt(world(), 0, 5.5f)) << "along z now";
+    EXPECT_FALSE(HitsDownAt(world(), 1.5f, 4));
+}
+
 }  // namespace
 }  // namespace yf::test
