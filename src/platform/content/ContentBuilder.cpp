@@ -53,7 +53,7 @@ bool ContentBuilder::MayCreate(const ObjectDesc& desc, const BuildScope& scope) 
     for (const std::string* name : building_) chain += (chain.empty() ? "" : " -> ") + *name;
     // Named where the file being checked places the instance that grew too large.
     const std::string& file = outerFile_ ? *outerFile_ : *scope.file;
-    Error(file, outerFile_ ? outerPath_ : desc.jsonPath,
+    Error(file, outerFile_ ? content::Child(outerInstance_->jsonPath, "template") : desc.jsonPath,
           "expands to more than " + std::to_string(kMaxObjects) + " objects" +
               (chain.empty() ? std::string() : ", through templates " + chain) +
               ": templates that place each other several times grow without bound");
@@ -130,7 +130,8 @@ GameObject* ContentBuilder::BuildNode(const ObjectDesc& desc, GameObject* parent
 }
 
 GameObject* ContentBuilder::BuildInstance(const ObjectDesc& desc, GameObject* parent, BuildScope& scope) {
-    std::string at = content::Child(desc.jsonPath, "template");
+    // Where faults of the instance are reported; made only for one.
+    auto at = [&desc] { return content::Child(desc.jsonPath, "template"); };
     auto tpl = data_.templates.find(desc.templateName);
     if (tpl == data_.templates.end()) {
         std::vector<std::string> known;
@@ -138,7 +139,7 @@ GameObject* ContentBuilder::BuildInstance(const ObjectDesc& desc, GameObject* pa
         std::string message = "unknown template " + Quote(desc.templateName);
         std::string near = content::Suggest(desc.templateName, known);
         if (!near.empty()) message += " (did you mean " + Quote(near) + "?)";
-        Error(*scope.file, at, message);
+        Error(*scope.file, at(), message);
         return nullptr;
     }
     auto named = [&](const std::string* name) { return *name == desc.templateName; };
@@ -146,19 +147,19 @@ GameObject* ContentBuilder::BuildInstance(const ObjectDesc& desc, GameObject* pa
         std::string chain;
         auto first = std::find_if(building_.begin(), building_.end(), named);
         for (auto it = first; it != building_.end(); ++it) chain += **it + " -> ";
-        Error(*scope.file, at,
+        Error(*scope.file, at(),
               "template " + Quote(desc.templateName) + " includes itself: " + chain + desc.templateName);
         return nullptr;
     }
     if (building_.size() >= kMaxTemplateDepth) {
-        Error(*scope.file, at, "templates nested more than " + std::to_string(kMaxTemplateDepth) + " deep");
+        Error(*scope.file, at(), "templates nested more than " + std::to_string(kMaxTemplateDepth) + " deep");
         return nullptr;
     }
 
     if (overflowed_) return nullptr;
     if (!scopes_.empty() && &scope == &scopes_.front()) {
         outerFile_ = scope.file;
-        outerPath_ = at;
+        outerInstance_ = &desc;
     }
     const size_t firstPending = pending_.size();
     GameObject& root = BuildTemplate(tpl->second, parent);

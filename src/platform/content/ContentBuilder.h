@@ -112,7 +112,7 @@ private:
     size_t created_ = 0;
     // The instance of the outermost file being built that is being expanded now.
     const std::string* outerFile_ = nullptr;
-    std::string outerPath_;
+    const ObjectDesc* outerInstance_ = nullptr;
     bool overflowed_ = false;
     std::string brokenUsed_;
 };

@@ -40,7 +40,7 @@ void SettingsReader::Keep(const char* name, const Given& g, std::any value) {
     if (!record_) return;
     RecordedSetting* s = record_->Find(name);
     if (!s) s = &record_->settings.emplace_back();
-    *s = {name, g.layer->file, g.jsonPath, std::move(value)};
+    *s = {name, g.layer->file, g.Path(), std::move(value)};
 }
 
 RecordedPath SettingsReader::PathOf(const Json& v, const Given& g) const {
@@ -53,13 +53,18 @@ void SettingsReader::Run(Component& component) {
     if (pass_ == Pass::READ) ReportUnknownKeys();
 }
 
+const std::string& SettingsReader::Given::Path() const {
+    if (jsonPath.empty()) jsonPath = content::Child(layer->jsonPath, name);
+    return jsonPath;
+}
+
 std::vector<SettingsReader::Given> SettingsReader::Gather(const char* name) {
     std::vector<Given> out;
     known_.emplace_back(name);
     for (size_t i = 0; i < layers_.size(); ++i) {
         const Json& obj = *layers_[i].object;
         auto it = obj.find(name);
-        if (it != obj.end()) out.push_back({&*it, &layers_[i], content::Child(layers_[i].jsonPath, name)});
+        if (it != obj.end()) out.push_back({&*it, &layers_[i], name, {}});
     }
     return out;
 }
@@ -76,8 +81,9 @@ void SettingsReader::ReportMissing(const char* name) const {
 
 template <class T, class F>
 void SettingsReader::ReadValue(const char* name, T& v, bool required, F convert) {
-    std::vector<Given> given = Gather(name);
+    // The resolve pass sets only references, and no one reads what it gathered.
     if (pass_ != Pass::READ) return;
+    std::vector<Given> given = Gather(name);
     if (given.empty()) {
         if (required) ReportMissing(name);
         return;
@@ -90,7 +96,7 @@ void SettingsReader::ReadValue(const char* name, T& v, bool required, F convert)
             v = std::move(value);
             applied = &g;
         } else {
-            Report(*g.layer, g.jsonPath, why);
+            Report(*g.layer, g.Path(), why);
         }
     }
     if (applied && record_) Keep(name, *applied, SettingCodec<T>::Store(v));
@@ -98,8 +104,8 @@ void SettingsReader::ReadValue(const char* name, T& v, bool required, F convert)
 
 template <class T, class F>
 void SettingsReader::ReadList(const char* name, std::vector<T>& v, bool required, F convert) {
-    std::vector<Given> given = Gather(name);
     if (pass_ != Pass::READ) return;
+    std::vector<Given> given = Gather(name);
     if (given.empty()) {
         if (required) ReportMissing(name);
         return;
@@ -107,7 +113,7 @@ void SettingsReader::ReadList(const char* name, std::vector<T>& v, bool required
     const Given* applied = nullptr;
     for (const Given& g : given) {
         if (!g.value->is_array()) {
-            Report(*g.layer, g.jsonPath, content::Expected("an array", *g.value));
+            Report(*g.layer, g.Path(), content::Expected("an array", *g.value));
             continue;
         }
         std::vector<T> list;
@@ -117,14 +123,14 @@ void SettingsReader::ReadList(const char* name, std::vector<T>& v, bool required
             if (convert((*g.value)[i], element, why))
                 list.push_back(std::move(element));
             else
-                Report(*g.layer, content::Child(g.jsonPath, i), why);
+                Report(*g.layer, content::Child(g.Path(), i), why);
         }
         v = std::move(list);
         applied = &g;
     }
     if (applied && record_) Keep(name, *applied, SettingCodec<std::vector<T>>::Store(v));
     if (required && applied && applied->value->empty())
-        Report(*applied->layer, applied->jsonPath,
+        Report(*applied->layer, applied->Path(),
                "required list \"" + std::string(name) + "\" of " + owner_ + " is empty");
 }
 
@@ -176,17 +182,17 @@ void SettingsReader::CheckPath(const char* name, const std::vector<Given>& given
     if (given.empty() && required) ReportMissing(name);
     for (const Given& g : given) {
         if (!IsPathOrNull(*g.value))
-            Report(*g.layer, g.jsonPath, content::Expected(kPathWhat, *g.value));
+            Report(*g.layer, g.Path(), content::Expected(kPathWhat, *g.value));
         else if (required && g.value->is_null())
-            Report(*g.layer, g.jsonPath,
+            Report(*g.layer, g.Path(),
                    "required setting \"" + std::string(name) + "\" of " + owner_ + " cannot be null");
     }
 }
 
-GameObject* SettingsReader::ResolveObject(const Given& g, const Json& path, const std::string& jsonPath) const {
+GameObject* SettingsReader::ResolveObject(const Given& g, const Json& path, size_t index) const {
     std::string why;
     GameObject* o = lookup_.FindObject(*g.layer->scope, path.get_ref<const std::string&>(), why);
-    if (!o) Report(*g.layer, jsonPath, why);
+    if (!o) Report(*g.layer, index == kWhole ? g.Path() : content::Child(g.Path(), index), why);
     return o;
 }
 
@@ -215,22 +221,22 @@ void SettingsReader::Field(const char* name, ObjectHandle& v, bool required) {
     if (!g) return;
     v = {};
     if (g->value->is_null()) return;
-    if (GameObject* o = ResolveObject(*g, *g->value, g->jsonPath)) v = o->handle();
+    if (GameObject* o = ResolveObject(*g, *g->value, kWhole)) v = o->handle();
 }
 
 void SettingsReader::CheckPathList(const char* name, const std::vector<Given>& given, bool required) const {
     if (given.empty() && required) ReportMissing(name);
     for (const Given& g : given) {
         if (!g.value->is_array()) {
-            Report(*g.layer, g.jsonPath, content::Expected("an array of object paths", *g.value));
+            Report(*g.layer, g.Path(), content::Expected("an array of object paths", *g.value));
             continue;
         }
         for (size_t i = 0; i < g.value->size(); ++i)
             if (!IsPathOrNull((*g.value)[i]))
-                Report(*g.layer, content::Child(g.jsonPath, i), content::Expected(kPathWhat, (*g.value)[i]));
+                Report(*g.layer, content::Child(g.Path(), i), content::Expected(kPathWhat, (*g.value)[i]));
     }
     if (const Given* last = LastOf(given, IsArray); required && last && last->value->empty())
-        Report(*last->layer, last->jsonPath,
+        Report(*last->layer, last->Path(),
                "required list \"" + std::string(name) + "\" of " + owner_ + " is empty");
 }
 
@@ -248,7 +254,7 @@ void SettingsReader::Field(const char* name, std::vector<ObjectHandle>& v, bool 
     for (size_t i = 0; i < g->value->size(); ++i) {
         const Json& path = (*g->value)[i];
         if (!path.is_string()) continue;
-        if (GameObject* o = ResolveObject(*g, path, content::Child(g->jsonPath, i))) v[i] = o->handle();
+        if (GameObject* o = ResolveObject(*g, path, i)) v[i] = o->handle();
     }
 }
 
@@ -264,12 +270,12 @@ std::string NoComponent(const Json& path, const ComponentTypeInfo& type) {
 }
 }  // namespace
 
-Component* SettingsReader::ResolveComponent(const Given& g, const Json& path, const std::string& jsonPath,
+Component* SettingsReader::ResolveComponent(const Given& g, const Json& path, size_t index,
                                             const ComponentTypeInfo& type) const {
-    GameObject* o = ResolveObject(g, path, jsonPath);
+    GameObject* o = ResolveObject(g, path, index);
     if (!o) return nullptr;
     Component* c = FirstOfType(*o, type);
-    if (!c) Report(*g.layer, jsonPath, NoComponent(path, type));
+    if (!c) Report(*g.layer, index == kWhole ? g.Path() : content::Child(g.Path(), index), NoComponent(path, type));
     return c;
 }
 
@@ -286,7 +292,7 @@ void SettingsReader::ComponentField(const char* name, ComponentHandle& v, const 
     if (!g) return;
     v = {};
     if (g->value->is_null()) return;
-    if (Component* c = ResolveComponent(*g, *g->value, g->jsonPath, type)) v = c->handle();
+    if (Component* c = ResolveComponent(*g, *g->value, kWhole, type)) v = c->handle();
 }
 
 void SettingsReader::ComponentListField(const char* name, std::vector<ComponentHandle>& v,
@@ -304,7 +310,7 @@ void SettingsReader::ComponentListField(const char* name, std::vector<ComponentH
     for (size_t i = 0; i < g->value->size(); ++i) {
         const Json& path = (*g->value)[i];
         if (!path.is_string()) continue;
-        if (Component* c = ResolveComponent(*g, path, content::Child(g->jsonPath, i), type)) v[i] = c->handle();
+        if (Component* c = ResolveComponent(*g, path, i, type)) v[i] = c->handle();
     }
 }
 
@@ -315,10 +321,10 @@ void SettingsReader::Struct(const char* name, const std::function<void(Reflector
     std::vector<SettingsLayer> inner;
     for (const Given& g : given) {
         if (!g.value->is_object()) {
-            if (pass_ == Pass::READ) Report(*g.layer, g.jsonPath, content::Expected("an object", *g.value));
+            if (pass_ == Pass::READ) Report(*g.layer, g.Path(), content::Expected("an object", *g.value));
             continue;
         }
-        inner.push_back({g.value, g.layer->file, g.jsonPath, g.layer->scope, false});
+        inner.push_back({g.value, g.layer->file, g.Path(), g.layer->scope, false});
     }
     if (inner.empty()) return;
     SettingsRecord kept;
@@ -342,10 +348,10 @@ void SettingsReader::StructList(const char* name, const std::function<void(size_
     auto visit = [&](const Given& g, size_t i) {
         const Json& e = (*g.value)[i];
         if (!e.is_object()) {
-            if (pass_ == Pass::READ) Report(*g.layer, content::Child(g.jsonPath, i), content::Expected("an object", e));
+            if (pass_ == Pass::READ) Report(*g.layer, content::Child(g.Path(), i), content::Expected("an object", e));
             return;
         }
-        SettingsLayer layer{&e, g.layer->file, content::Child(g.jsonPath, i), g.layer->scope, false};
+        SettingsLayer layer{&e, g.layer->file, content::Child(g.Path(), i), g.layer->scope, false};
         SettingsReader child(pass_, {layer}, owner, lookup_, errors_);
         if (record_ && i < kept.size()) child.record_ = &kept[i];
         element(i, child);
@@ -364,7 +370,7 @@ void SettingsReader::StructList(const char* name, const std::function<void(size_
     const Given* applied = nullptr;
     for (const Given& g : given) {
         if (!g.value->is_array()) {
-            Report(*g.layer, g.jsonPath, content::Expected("an array of objects", *g.value));
+            Report(*g.layer, g.Path(), content::Expected("an array of objects", *g.value));
             continue;
         }
         // A list replaces the one before it as a whole: no element keeps values from an earlier layer.
@@ -376,7 +382,7 @@ void SettingsReader::StructList(const char* name, const std::function<void(size_
     }
     if (applied) Keep(name, *applied, std::move(kept));
     if (required && applied && applied->value->empty())
-        Report(*applied->layer, applied->jsonPath,
+        Report(*applied->layer, applied->Path(),
                "required list \"" + std::string(name) + "\" of " + owner_ + " is empty");
 }
 

@@ -98,7 +98,11 @@ private:
     struct Given {
         const content::Json* value;
         const SettingsLayer* layer;
-        std::string jsonPath;
+        const char* name;
+        // Made when first asked for: a reader keeps the winning value's path and reports faults
+        // at theirs, and most values it looks at are neither.
+        mutable std::string jsonPath;
+        const std::string& Path() const;
     };
 
     std::vector<Given> Gather(const char* name);
@@ -122,8 +126,10 @@ private:
     const Given* LastOf(const std::vector<Given>& given, bool (*shape)(const content::Json&)) const;
     // The object a path names from the layer's scope, or null with the reason reported at jsonPath;
     // ResolveComponent then takes its first component of `type`, reported when it has none.
-    GameObject* ResolveObject(const Given& g, const content::Json& path, const std::string& jsonPath) const;
-    Component* ResolveComponent(const Given& g, const content::Json& path, const std::string& jsonPath,
+    // `index`: the path's place in a list value, or kWhole for the value itself (the fault's place).
+    static constexpr size_t kWhole = static_cast<size_t>(-1);
+    GameObject* ResolveObject(const Given& g, const content::Json& path, size_t index) const;
+    Component* ResolveComponent(const Given& g, const content::Json& path, size_t index,
                                 const ComponentTypeInfo& type) const;
     // The read pass of an object path: its shape, and a required one not null.
     void CheckPath(const char* name, const std::vector<Given>& given, bool required) const;
