@@ -17,14 +17,16 @@ struct Belt {
     // The two poses are fixed for the belt's life: the steps between them are taken once here.
     Belt(ObjectHandle segment, Vector3 fromPos, Quaternion fromRot, Vector3 toPos, Quaternion toRot);
 
+    // What a frame reads of every belt first, together at the record's start: a tank's sides
+    // are read belt by belt, and at a thousand tanks every record read is a cache miss.
     ObjectHandle beltTransform;
+    float value = 0;
+    // The segment has been given the pose of `value`.
+    bool posed = false;
     Vector3 originalLocalPos;
     Quaternion originalLocalRot;
     Vector3 nextLocalPos;
     Quaternion nextLocalRot;
-    float value = 0;
-    // The segment has been given the pose of `value`.
-    bool posed = false;
 
     // Advances by speed times the frame duration. Inline: a tank's sides pose a dozen or more
     // segments each frame.

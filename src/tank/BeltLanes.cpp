@@ -33,6 +33,8 @@ void BeltLanes::Build(const std::vector<Belt>& side) {
         k.sx[l] = s.x, k.sy[l] = s.y, k.sz[l] = s.z, k.sw[l] = s.w;
     }
     orderVersion_ = 0;  // no scene's: resolved at the first use
+    mixedRuns_ = false;
+    for (const Belt& b : side) mixedRuns_ = mixedRuns_ || b.beltTransform.run != side.front().beltTransform.run;
 }
 
 void BeltLanes::Resolve(uint64_t orderVersion, const ObjectSlot* table) {
@@ -84,10 +86,14 @@ void BeltLanes::Pose(size_t firstBlock, size_t blocks, float t, float u, float (
 void BeltLanes::Move(std::vector<Belt>& side, float speed, float deltaTime, uint64_t orderVersion) {
     if (side.empty()) return;
     if (side.size() != handles_.size()) Build(side);
-    // Handles of more than one run (never made by TrackBelt) are read with the first one's table,
-    // which then only tells that the others' lanes move by themselves below.
-    const ObjectSlot* table = TableOf(side.front().beltTransform);
-    if (orderVersion != orderVersion_ || table != table_) Resolve(orderVersion, table);
+    // Segments of another run than the first's (never made by TrackBelt) could go without this
+    // scene's order moving: such a side resolves every belt on each use.
+    if (mixedRuns_) {
+        Resolve(0, nullptr);
+    } else {
+        const ObjectSlot* table = TableOf(side.front().beltTransform);
+        if (orderVersion != orderVersion_ || table != table_) Resolve(orderVersion, table);
+    }
     // The side's first belt's step, as TrackBelt takes it for every belt in step with it.
     const float from = side.front().value;
     const bool posed = side.front().posed;

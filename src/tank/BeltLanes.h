@@ -16,8 +16,9 @@ class Transform;
 //
 // It also keeps each belt's segment as resolved from its handle. A segment resolves to the same
 // object for as long as no object has left the scene (which moves the scene's order version) and
-// the run still reads this scene's object table; either change resolves them all again. A belt
-// whose handle is not the one the lanes were made with moves by itself, by Belt::MoveTo.
+// the run still reads this scene's object table; either change resolves them all again, and a
+// side with segments of more than one run resolves them on every use. A belt whose handle is not
+// the one the lanes were made with moves by itself, by Belt::MoveTo.
 class BeltLanes {
 public:
     // Lays out the belts' poses; the belts' poses are fixed for their life (see Belt).
@@ -47,6 +48,7 @@ private:
     std::vector<ObjectHandle> handles_;
     std::vector<Transform*> segments_;
     uint64_t orderVersion_ = 0;
+    bool mixedRuns_ = false;
     const ObjectSlot* table_ = nullptr;
 };
 
