@@ -415,9 +415,14 @@ bool TweenManager::Apply(Hot& h, float e) {
 // ---- sequences ----
 
 bool TweenManager::TargetsAlive(uint32_t seq) const {
+    // Items of a sequence mostly share one target: an item whose target is the last one checked
+    // has the same answer.
+    Target checked;
     for (uint32_t c = hot(seq).seq.head; c != kNone; c = cold(c).next) {
         const Hot& h = hot(c);
-        if (!h.target.IsEmpty() && !Resolve(h.target)) return false;
+        if (h.target.IsEmpty() || (h.target.index == checked.index && h.target.serial == checked.serial)) continue;
+        if (!Resolve(h.target)) return false;
+        checked = h.target;
     }
     return true;
 }
