@@ -204,13 +204,15 @@ void DynamicsBridge::ApplyPending(BodyProxy& b, float dt) {
         rb.setAngularVelocity(rb.getAngularVelocity() + ToBt(c.angularAcceleration_ * dt));
     }
     c.velocityChanged_ = false;
+    c.pending_ = false;
     c.force_ = c.torque_ = c.torqueImpulse_ = c.angularAcceleration_ = Vector3::zero();
 }
 
 bool DynamicsBridge::Simulate(const std::vector<std::unique_ptr<BodyProxy>>& bodies, float dt, Vector3 gravity) {
     bool anyDynamic = false;
     for (auto& b : bodies) {
-        ApplyPending(*b, dt);
+        // A body that is not simulated and was given nothing holds what clearing would write.
+        if (b->dynamic || b->body->pending_) ApplyPending(*b, dt);
         anyDynamic = anyDynamic || b->dynamic;
     }
     if (!anyDynamic || !(dt > 0)) return false;

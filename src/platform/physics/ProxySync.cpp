@@ -139,10 +139,11 @@ bool ProxySync::BodyHolds(const ColliderProxy& p, uint32_t poseVersion) const {
 inline bool ProxySync::RefreshStanding(ColliderProxy& p) {
     using Role = ColliderProxy::Role;
     const Collider& c = *p.collider;
-    const uint32_t poseVersion = p.object->transform().poseVersion();
+    const GameObject& o = *p.object;
+    const uint32_t poseVersion = o.transform().poseVersion();
     if (!p.live || !p.leaf || !p.shape || !p.geomMade || !p.bodyFound || p.geomPoseVersion != poseVersion ||
-        !BodyHolds(p, poseVersion) || p.trigger != c.isTrigger ||
-        !c.enabled() || !p.object->activeInHierarchy() || !p.geomSettings.Same(c))
+        !BodyHolds(p, poseVersion) || p.trigger != c.isTrigger || !c.enabled() ||
+        !o.activeInHierarchy(o.scene().activations()) || !p.geomSettings.Same(c))
         return false;
     Role role = p.trigger ? Role::None : (p.body && p.body->dynamic ? Role::Part : Role::Fixed);
     if (role != p.role) {

@@ -15,6 +15,7 @@ Rigidbody::~Rigidbody() {
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
     if (isKinematic) return;
+    pending_ = true;
     float m = std::max(mass, 1e-6f);
     switch (mode) {
         case ForceMode::Force:
@@ -36,6 +37,7 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
     if (isKinematic) return;
+    pending_ = true;
     switch (mode) {
         case ForceMode::Force:
             torque_ += torque;
@@ -57,11 +59,13 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
 void Rigidbody::SetVelocity(Vector3 v) {
     velocity_ = v;
     velocityChanged_ = true;
+    pending_ = true;
 }
 
 void Rigidbody::SetAngularVelocity(Vector3 w) {
     angularVelocity_ = w;
     velocityChanged_ = true;
+    pending_ = true;
 }
 
 void Rigidbody::Awake() { scene().physics().Add(*this); }

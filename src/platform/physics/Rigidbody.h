@@ -57,6 +57,8 @@ private:
     Vector3 angularAcceleration_;
     Vector3 torqueImpulse_;
     bool velocityChanged_ = false;
+    // Set by every change above since the step last cleared them.
+    bool pending_ = false;
     PhysicsWorld* world_ = nullptr;
     BodyProxy* proxy_ = nullptr;
 };

@@ -41,6 +41,25 @@ TEST_F(RigidbodyTest, WithoutGravityOrWhenKinematicItStaysPut) {
     EXPECT_EQ(kinematic.transform().position(), (Vector3{5, 5, 0})) << "forces on a kinematic body are ignored";
 }
 
+// Forces and velocities given to a body that is not simulated (its object inactive) are dropped
+// at the next step, as for any body, and do not wait for it to be simulated again.
+TEST_F(RigidbodyTest, WhatABodyIsGivenWhileNotSimulatedIsDroppedAtTheNextStep) {
+    GameObject& o = Box("Body", {0, 5, 0});
+    auto& body = o.AddComponent<Rigidbody>();
+    body.useGravity = false;
+    ctx.StepFrames(1);
+    o.SetActive(false);
+    ctx.StepFrames(1);
+    body.AddForce({0, 1000, 0});
+    body.AddTorque({0, 1000, 0});
+    body.SetAngularVelocity({0, 0, 50});
+    ctx.StepFrames(1);
+    o.SetActive(true);
+    ctx.Step(0.5);
+    EXPECT_EQ(o.transform().position(), (Vector3{0, 5, 0}));
+    EXPECT_EQ(o.transform().rotation(), Quaternion::identity());
+}
+
 TEST_F(RigidbodyTest, VelocityChangesIgnoreMassAndImpulsesDivideByIt) {
     for (float mass : {0.5f, 1.0f, 20.0f}) {
         SCOPED_TRACE(mass);
