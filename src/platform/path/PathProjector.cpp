@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Reflector.h"
@@ -30,12 +31,23 @@ void PathProjector::Project(const Path& p, Vector3 from) {
     const uint64_t hintBits = hasPercent_ ? std::bit_cast<uint64_t>(percent_) : 0;
     const uint32_t poseVersion = pathPose.poseVersion(), pointsVersion = p.pointsVersion();
     // Compared and written in place: this runs for every projector every frame.
+    auto standsAsFor = [&](const Projection& k) {
+        return k.valid && k.fromBits[0] == fromBits[0] && k.fromBits[1] == fromBits[1] && k.fromBits[2] == fromBits[2] &&
+               k.path == path_.raw && k.pathPose == poseVersion && k.pathPoints == pointsVersion;
+    };
     Projection& k = last_;
-    if (k.valid && k.fromBits[0] == fromBits[0] && k.fromBits[1] == fromBits[1] && k.fromBits[2] == fromBits[2] &&
-        k.hinted == hasPercent_ && k.hintBits == hintBits && k.path == path_.raw && k.pathPose == poseVersion &&
-        k.pathPoints == pointsVersion) {
-        percent_ = k.percent;
-        return;
+    if (standsAsFor(k)) {
+        if (k.hinted == hasPercent_ && k.hintBits == hintBits) {
+            percent_ = k.percent;
+            return;
+        }
+        // Only a standing object can meet the answer before again.
+        if (before_.hinted == hasPercent_ && before_.hintBits == hintBits && standsAsFor(before_)) {
+            std::swap(last_, before_);
+            percent_ = k.percent;
+            return;
+        }
+        before_ = k;
     }
     percent_ = hasPercent_ ? p.Project(from, percent_) : p.Project(from);
     k.valid = true;

@@ -34,7 +34,8 @@ private:
     // point, the hint, the control points and the path's pose alone, so when all of them are the
     // same to the bit the kept answer is the one projecting again would give. An object standing
     // still settles on an answer that is its own hint within a frame or two, and from then on
-    // costs nothing.
+    // costs nothing; or on two answers that are each other's hints (the hint's piece may round
+    // either way), so the one before is kept too while the object stands.
     struct Projection {
         bool valid = false;
         uint32_t fromBits[3] = {};
@@ -57,6 +58,7 @@ private:
     double percent_ = 0;
     bool hasPercent_ = false;
     Projection last_;
+    Projection before_;
 };
 
 }  // namespace yf

@@ -99,6 +99,37 @@ TEST_F(PathProjectorTest, StandingStillKeepsTheAnswerUntilThePathChanges) {
     }
 }
 
+TEST_F(PathProjectorTest, AnswersKeptWhileStandingFollowEveryChangeOfTheRoad) {
+    // A standing object keeps its answer and the one before it. A road given again makes the next
+    // projection unhinted, as one before a change of the road was: only a fresh one will do.
+    const std::vector<Vector3> other = {{0, 0, 0}, {0, 0, 9}, {5, 0, 15}, {12, 0, 17}};
+    const Vector3 at{6, 0, 12};
+    tank.transform().SetPosition(at);
+    bool hinted = false;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"first", [] {}},
+        {"standing", [] {}},
+        {"road replaced", [&] { path.SetPoints(other); }},
+        {"road given again", [&] { projector.SetPath(path), hinted = false; }},
+        {"road moved", [&] { path.transform().SetPosition({0.5f, 0, 0}); }},
+        {"road given again after the move", [&] { projector.SetPath(path), hinted = false; }},
+        {"standing again", [] {}},
+    };
+    for (const auto& s : steps) {
+        s.change();
+        const double hint = projector.percent();
+        ctx.StepFrames(1);
+        const double expected = hinted ? path.Project(at, hint) : path.Project(at);
+        hinted = true;
+        EXPECT_EQ(projector.percent(), expected) << s.what;
+        EXPECT_EQ(target.transform().position(), path.EvaluatePosition(expected)) << s.what;
+        EXPECT_EQ(target.transform().rotation(), path.EvaluateRotation(expected)) << s.what;
+    }
+}
+
 TEST_F(PathProjectorTest, WithoutPathOrTargetDoesNothing) {
     tank.transform().SetPosition({6, 0, 12});
     target.transform().SetPosition({50, 50, 50});
