@@ -40,6 +40,33 @@ void ForEachInTree(GameObject& root, Fn& fn) {
     for (size_t i = 0; i < t.childCount(); ++i) ForEachInTree(t.GetChild(i).gameObject(), fn);
 }
 
+// The objects of a level tree that carry a tank controller, in tree order, kept from the last walk
+// while its scene's order stays: with no object made, removed or moved and no component added
+// since, the same walk finds the same objects. A view is taken after every frame that something
+// reads, and a level's tree is a thousand objects or more.
+struct KeptTanks {
+    uint64_t scene = 0;
+    uint64_t order = 0;
+    ObjectHandle root;
+    std::vector<ObjectHandle> tanks;
+};
+
+const std::vector<ObjectHandle>& TanksOf(GameObject& root) {
+    thread_local KeptTanks kept;
+    const Scene& scene = root.scene();
+    if (kept.scene == scene.serial() && kept.order == scene.orderVersion() && kept.root == root.handle())
+        return kept.tanks;
+    kept.tanks.clear();
+    auto find = [&](GameObject& o) {
+        if (o.GetComponent<TankController>()) kept.tanks.push_back(o.handle());
+    };
+    ForEachInTree(root, find);
+    kept.scene = scene.serial();
+    kept.order = scene.orderVersion();
+    kept.root = root.handle();
+    return kept.tanks;
+}
+
 TankState StateOf(GameObject& tank, const TankController& controller) {
     const TankFightController* fight = tank.GetComponent<TankFightController>();
     if (fight && fight->isDead) return TankState::DEAD;
@@ -136,25 +163,24 @@ LevelView LevelView::Take(Engine& engine) {
     }
     if (root) {
         view.levelObject = root->handle();
-        auto addTank = [&](GameObject& o) {
-            const TankController* tc = o.GetComponent<TankController>();
-            if (!tc || o.isDestroying()) return;
+        for (ObjectHandle h : TanksOf(*root)) {
+            GameObject* object = h.Get();
+            const TankController* tc = object ? object->GetComponent<TankController>() : nullptr;
+            if (!tc || object->isDestroying()) continue;
+            GameObject& o = *object;
             TankView t;
-            t.handle = o.handle();
+            t.handle = h;
             t.name = o.name();
             t.position = o.transform().position();
             t.rotation = o.transform().rotation();
             t.forward = o.transform().forward();
-            t.yaw = t.rotation.eulerAngles().y;
             t.state = StateOf(o, *tc);
             if (const TankFightController* fight = o.GetComponent<TankFightController>()) {
                 t.health = fight->health;
-                if (const GameObject* turret = fight->turrentBase.Get())
-                    t.turretYaw = turret->transform().rotation().eulerAngles().y;
+                if (const GameObject* turret = fight->turrentBase.Get()) t.turretRotation = turret->transform().rotation();
             }
             view.tanks.push_back(std::move(t));
-        };
-        ForEachInTree(*root, addTank);
+        }
     }
 
     if (RoadController* rc = scene.FindObjectOfType<RoadController>()) {

@@ -28,12 +28,19 @@ struct TankView {
     Vector3 position;
     Quaternion rotation;
     Vector3 forward;
-    // World yaw in degrees, [0, 360): the bump shake and the turn onto the road show here.
-    float yaw = 0;
-    // The turret's world yaw: its aim during a fight; none without a turret.
-    std::optional<float> turretYaw;
+    // The turret's world rotation; none without a turret.
+    std::optional<Quaternion> turretRotation;
     TankState state = TankState::PARKED;
     float health = 0;
+
+    // World yaw in degrees, [0, 360): the bump shake and the turn onto the road show here. Worked
+    // out when read, since only the trace reads it.
+    float yaw() const { return rotation.eulerAngles().y; }
+    // The turret's world yaw: its aim during a fight; none without a turret.
+    std::optional<float> turretYaw() const {
+        if (!turretRotation) return std::nullopt;
+        return turretRotation->eulerAngles().y;
+    }
 };
 
 struct UnitView {

@@ -82,8 +82,9 @@ nlohmann::ordered_json FrameJson(uint64_t frame, double time, const GameSnapshot
         nlohmann::ordered_json tank;
         tank["name"] = t.name;
         tank["pos"] = Printed(t.position);
-        tank["yaw"] = PrintedAmount(t.yaw);
-        tank["turretYaw"] = t.turretYaw ? nlohmann::ordered_json(PrintedAmount(*t.turretYaw)) : nlohmann::ordered_json(nullptr);
+        tank["yaw"] = PrintedAmount(t.yaw());
+        const std::optional<float> turretYaw = t.turretYaw();
+        tank["turretYaw"] = turretYaw ? nlohmann::ordered_json(PrintedAmount(*turretYaw)) : nlohmann::ordered_json(nullptr);
         tank["state"] = TankStateName(t.state);
         tank["health"] = PrintedAmount(t.health);
         tanks.push_back(std::move(tank));

@@ -2,6 +2,7 @@ yf_add_test(app_tests
   ${CMAKE_CURRENT_LIST_DIR}/autoplay/AutoplayTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cli/CommandsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cli/UsableProcessorsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sim/LevelViewTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sim/RecordingTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sim/ScriptTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShippedLevelsTest.cpp
