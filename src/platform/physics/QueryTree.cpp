@@ -391,11 +391,31 @@ bool QueryTree::GroupHolds(RayGroupCache& group, uint32_t layerMask, bool hitTri
         if (!c.kept || c.generation != group.generation[i] || c.stamp != group.stamp) return false;
     }
     const __m128 reachMin = Load(group.reachMin), reachMax = Load(group.reachMax);
-    for (uint64_t n = group.stamp; n < changeCount_; ++n) {
-        const btDbvtVolume& v = changes_[n % kChangesKept];
-        if (Apart(v, reachMin, reachMax)) continue;
+    auto touched = [&](const btDbvtVolume& v) {
+        if (Apart(v, reachMin, reachMax)) return false;
         for (size_t i = 0; i < group.rays; ++i)
-            if (Touches(*group.cache[i], v)) return false;
+            if (Touches(*group.cache[i], v)) return true;
+        return false;
+    };
+    const uint64_t since = group.stamp;
+    if (const ChangeRuns* runs = changeCount_ - since >= kRunsFrom ? RunsSince(since) : nullptr) {
+        // The same changes as below, in another order, which whether any touches does not hang
+        // on: the runs' own since the stamp (older ones are passed over unread, their runs' boxes
+        // still bounding the rest), then those before and after the runs one by one.
+        for (int r = 0; r < runs->runs; ++r) {
+            if (Apart(runs->box[r], reachMin, reachMax)) continue;
+            for (int j = runs->begin[r]; j < runs->begin[r + 1]; ++j) {
+                const uint64_t n = runs->from + runs->order[j];
+                if (n >= since && touched(changes_[n % kChangesKept])) return false;
+            }
+        }
+        for (uint64_t n = since; n < runs->from; ++n)
+            if (touched(changes_[n % kChangesKept])) return false;
+        for (uint64_t n = std::max(since, runs->to); n < changeCount_; ++n)
+            if (touched(changes_[n % kChangesKept])) return false;
+    } else {
+        for (uint64_t n = since; n < changeCount_; ++n)
+            if (touched(changes_[n % kChangesKept])) return false;
     }
     for (int k = 0; k < group.candidates; ++k) {
         const RayCache::Candidate& c = group.candidate[k];
@@ -404,6 +424,72 @@ bool QueryTree::GroupHolds(RayGroupCache& group, uint32_t layerMask, bool hitTri
     group.stamp = changeCount_;
     for (size_t i = 0; i < group.rays; ++i) group.cache[i]->stamp = changeCount_;
     return true;
+}
+
+const QueryTree::ChangeRuns* QueryTree::RunsSince(uint64_t stamp) const {
+    ChangeRuns& runs = runs_;
+    // Runs made a little after the stamp or a little before this count serve it: the changes
+    // left out of them are few.
+    if (runs.made && runs.to <= changeCount_ && changeCount_ - runs.to < kRunsFrom &&
+        (runs.from <= stamp || runs.from - stamp < kRunsFrom))
+        return runs.usable ? &runs : nullptr;
+    runs.made = true;
+    runs.usable = false;
+    runs.from = stamp;
+    runs.to = changeCount_;
+    const int count = static_cast<int>(changeCount_ - stamp);
+    const int made = std::min(kMaxRuns, (count + kRunLength - 1) / kRunLength);
+    // Each change goes to the run of its box's lower x, the span of them cut in equal parts; any
+    // split is sound, this one keeps the runs' boxes small. A NaN anywhere, which no box bounds,
+    // leaves the changes to be looked at one by one.
+    float lowX[kChangesKept];
+    float least = 0, most = 0;
+    for (int j = 0; j < count; ++j) {
+        const btDbvtVolume& v = changes_[(stamp + static_cast<uint64_t>(j)) % kChangesKept];
+        const __m128 lo = _mm_loadu_ps(v.Mins().m_floats), hi = _mm_loadu_ps(v.Maxs().m_floats);
+        if (_mm_movemask_ps(_mm_or_ps(_mm_cmpunord_ps(lo, lo), _mm_cmpunord_ps(hi, hi))) & 7) return nullptr;
+        lowX[j] = v.Mins().x();
+        least = j == 0 ? lowX[j] : std::min(least, lowX[j]);
+        most = j == 0 ? lowX[j] : std::max(most, lowX[j]);
+    }
+    const float scale = static_cast<float>(made) / (most - least);
+    uint8_t runOf[kChangesKept];
+    uint16_t size[kMaxRuns + 1] = {};
+    for (int j = 0; j < count; ++j) {
+        float at = (lowX[j] - least) * scale;
+        // Also what a zero or infinite span, or an infinite x, gives.
+        if (!(at >= 0)) at = 0;
+        if (!(at < static_cast<float>(made))) at = static_cast<float>(made - 1);
+        runOf[j] = static_cast<uint8_t>(at);
+        ++size[runOf[j]];
+    }
+    runs.begin[0] = 0;
+    for (int r = 0; r < made; ++r) runs.begin[r + 1] = static_cast<uint16_t>(runs.begin[r] + size[r]);
+    uint16_t next[kMaxRuns];
+    std::copy(runs.begin, runs.begin + made, next);
+    for (int j = 0; j < count; ++j) runs.order[next[runOf[j]]++] = static_cast<uint16_t>(j);
+    runs.runs = 0;
+    for (int r = 0; r < made; ++r) {
+        if (runs.begin[r] == runs.begin[r + 1]) continue;
+        // Runs left empty are dropped, the others moved down over them.
+        const int at = runs.runs++;
+        const uint16_t first = runs.begin[r], last = runs.begin[r + 1];
+        const btDbvtVolume& v0 = changes_[(stamp + runs.order[first]) % kChangesKept];
+        __m128 lo = _mm_loadu_ps(v0.Mins().m_floats), hi = _mm_loadu_ps(v0.Maxs().m_floats);
+        for (int j = first + 1; j < last; ++j) {
+            const btDbvtVolume& v = changes_[(stamp + runs.order[j]) % kChangesKept];
+            lo = _mm_min_ps(lo, _mm_loadu_ps(v.Mins().m_floats));
+            hi = _mm_max_ps(hi, _mm_loadu_ps(v.Maxs().m_floats));
+        }
+        alignas(16) float l[4], h[4];
+        _mm_store_ps(l, lo);
+        _mm_store_ps(h, hi);
+        runs.box[at] = btDbvtVolume::FromMM(btVector3(l[0], l[1], l[2]), btVector3(h[0], h[1], h[2]));
+        runs.begin[at] = first;
+        runs.begin[at + 1] = last;
+    }
+    runs.usable = true;
+    return &runs;
 }
 
 void QueryTree::KeepGroup(std::span<const CachedRay> rays, float maxDistance, uint32_t layerMask, bool hitTriggers,

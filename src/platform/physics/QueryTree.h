@@ -122,6 +122,27 @@ private:
     uint64_t changeCount_ = 0;
     // Leaves taken out, after which a proxy remembered by a ray cache may be gone.
     uint64_t removals_ = 0;
+    // The changes between two change counts in runs by their place along x, each run with the
+    // box around its changes, so that the groups proven at about the same count (every standing
+    // sensor of a frame) look at a frame's many moving colliders run by run: a run apart from a
+    // group's reach is apart from each of its changes. Made again when the counts move on.
+    static constexpr int kMaxRuns = 32;
+    static constexpr int kRunLength = 8;  // changes a run holds on average
+    // Fewer changes than this are looked at one by one.
+    static constexpr uint64_t kRunsFrom = 16;
+    struct ChangeRuns {
+        bool made = false;
+        bool usable = false;  // false when a change's box holds a NaN, which no box bounds
+        uint64_t from = 0, to = 0;
+        int runs = 0;
+        uint16_t begin[kMaxRuns + 1];   // run r's changes are order[begin[r]] to order[begin[r + 1] - 1]
+        btDbvtVolume box[kMaxRuns];
+        uint16_t order[kChangesKept];  // change numbers less `from`, run by run
+    };
+    // Runs of the changes since `stamp`, or of most of them (the caller looks at the changes since
+    // `stamp` outside [from, to) one by one), or null when they cannot be run.
+    const ChangeRuns* RunsSince(uint64_t stamp) const;
+    mutable ChangeRuns runs_;
     std::vector<ColliderProxy*> candidates_;
     std::vector<const btDbvtNode*> nodeStack_;
     mutable std::vector<StackEntry> stack_;

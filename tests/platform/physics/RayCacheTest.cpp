@@ -173,11 +173,51 @@ TEST_F(RayCacheTest, AMissIsKeptUntilSomethingComesIntoTheRay) {
 }
 
 
+// Groups proven at other change counts look at a frame's many changes through the same runs of
+// them, made for the first group to look: the changes before its proof and those made after the
+// runs still count for the others.
+TEST_F(RayCacheTest, GroupsProvenAtOtherCountsSeeEveryChangeSinceTheirOwn) {
+    RayCache caches[2];
+    RayGroupCache near, far;
+    auto cast = [&](RayGroupCache& group, RayCache& cache, Vector3 from) {
+        PhysicsWorld::SensorRay ray{from, {0, 0, 1}, &cache, false, 0, {}};
+        world().Raycast(std::span(&ray, 1), group);
+        RaycastHit plain;
+        const bool gotPlain = world().Raycast(from, {0, 0, 1}, plain);
+        return SameHit(ray, gotPlain, plain);
+    };
+    const Vector3 farOrigin{60, 0, 0};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(cast(near, caches[0], origin));
+        ASSERT_TRUE(cast(far, caches[1], farOrigin));
+    }
+    auto crowd = [&] {
+        for (int i = 0; i < 20; ++i) Box("Far", {-100 - 3.0f * static_cast<float>(i), 0, 100});
+        ctx.StepFrames(1);
+    };
+    // The near ray's answer changes before the far group's last proof.
+    met->transform().SetPosition({0, 0, 7});
+    ctx.StepFrames(1);
+    ASSERT_TRUE(cast(far, caches[1], farOrigin));
+    crowd();
+    ASSERT_TRUE(cast(far, caches[1], farOrigin));
+    EXPECT_TRUE(cast(near, caches[0], origin)) << "a change before the runs";
+    // And after the runs are made.
+    crowd();
+    ASSERT_TRUE(cast(far, caches[1], farOrigin));
+    Box("InFront", {0, 0, 2});
+    EXPECT_TRUE(cast(near, caches[0], origin)) << "a change after the runs";
+}
+
 // A yard in motion: boxes move, turn, switch off, go inactive, change layer and trigger flag,
 // come and go, while sensor-like rays (some standing, some moving) are cast every frame; each
 // kept answer must be the plain one. The same rays are also cast together, six at a time and all
-// at once, with some of their caches proven at other changes in between.
-TEST_F(RayCacheTest, KeptAnswersMatchPlainCastsInABusyYard) {
+// at once, with some of their caches proven at other changes in between. A few changes a frame,
+// and as many as a yard with soldiers marching makes.
+class BusyYardTest : public RayCacheTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BusyYardTest, KeptAnswersMatchPlainCasts) {
+    const int changesPerFrame = GetParam();
     std::mt19937 rng(7);
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
     std::vector<GameObject*> boxes;
@@ -200,7 +240,7 @@ TEST_F(RayCacheTest, KeptAnswersMatchPlainCastsInABusyYard) {
     std::stable_partition(sensors.begin(), sensors.end(), [](const Sensor& s) { return !s.moves; });
     RayGroupCache groups[4];
     for (int frame = 0; frame < 120; ++frame) {
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < changesPerFrame; ++k) {
             GameObject& b = *boxes[rng() % boxes.size()];
             switch (rng() % 7) {
                 case 0: b.transform().SetPosition(b.transform().position() + Vector3{uniform(-1, 1), 0, uniform(-1, 1)}); break;
@@ -261,6 +301,8 @@ TEST_F(RayCacheTest, KeptAnswersMatchPlainCastsInABusyYard) {
         ctx.StepFrames(1);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ChangesPerFrame, BusyYardTest, ::testing::Values(4, 40));
 
 }  // namespace
 }  // namespace yf::test
