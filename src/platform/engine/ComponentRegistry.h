@@ -19,15 +19,18 @@ public:
     void Register() {
         factories_[std::string(T::kTypeName)] = [] { return std::make_unique<T>(); };
     }
-    bool Has(std::string_view name) const { return factories_.count(std::string(name)) != 0; }
+    bool Has(std::string_view name) const { return factories_.find(name) != factories_.end(); }
     std::unique_ptr<Component> Make(std::string_view name) const {
-        auto it = factories_.find(std::string(name));
+        auto it = factories_.find(name);
         return it == factories_.end() ? nullptr : it->second();
     }
-    const std::map<std::string, Factory>& all() const { return factories_; }
+    // Ordered by name; looked up by any string view without making a string (every component a
+    // build makes is found here by its type name).
+    using Factories = std::map<std::string, Factory, std::less<>>;
+    const Factories& all() const { return factories_; }
 
 private:
-    std::map<std::string, Factory> factories_;
+    Factories factories_;
 };
 
 }  // namespace yf
