@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
@@ -19,6 +23,47 @@ void Transform::MarkFreshStale() {
 
 void Transform::NoteChangeInScene() { owner_->scene().NoteChange(*owner_); }
 
+#if defined(__SSE2__)
+namespace {
+// Four lanes: x, y, z and w (a vector's fourth lane is whatever its neighbour in memory was, and
+// every result's fourth lane is dropped). Every lane takes the operations Vector3 and Quaternion
+// take, in their order, so each result is theirs to the bit.
+__m128 Load3(const Vector3& v) {
+    return _mm_movelh_ps(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v.x)), _mm_load_ss(&v.z));
+}
+void Store3(Vector3& v, __m128 a) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(&v.x), a);
+    _mm_store_ss(&v.z, _mm_movehl_ps(a, a));
+}
+template <int X, int Y, int Z, int W>
+__m128 Lanes(__m128 a) {
+    return _mm_shuffle_ps(a, a, _MM_SHUFFLE(W, Z, Y, X));
+}
+// Vector3::Cross.
+__m128 Cross(__m128 a, __m128 b) {
+    return _mm_sub_ps(_mm_mul_ps(Lanes<1, 2, 0, 3>(a), Lanes<2, 0, 1, 3>(b)),
+                      _mm_mul_ps(Lanes<2, 0, 1, 3>(a), Lanes<1, 2, 0, 3>(b)));
+}
+// Quaternion * Vector3: v + 2w(q x v) + 2 q x (q x v), as its three steps.
+__m128 Rotate(__m128 q, __m128 v) {
+    const __m128 t = _mm_mul_ps(Cross(q, v), _mm_set1_ps(2.0f));
+    return _mm_add_ps(_mm_add_ps(v, _mm_mul_ps(t, Lanes<3, 3, 3, 3>(q))), Cross(q, t));
+}
+// Quaternion * Quaternion: x, y and z are ((a + b) + c) - d, w is ((a - b) - c) - d.
+__m128 Multiply(__m128 q, __m128 o) {
+    const __m128 wLane = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
+    const __m128 a = _mm_mul_ps(Lanes<3, 3, 3, 3>(q), o);
+    const __m128 b = _mm_mul_ps(Lanes<0, 1, 2, 0>(q), Lanes<3, 3, 3, 0>(o));
+    const __m128 c = _mm_mul_ps(Lanes<1, 2, 0, 1>(q), Lanes<2, 0, 1, 1>(o));
+    const __m128 d = _mm_mul_ps(Lanes<2, 0, 1, 2>(q), Lanes<1, 2, 0, 2>(o));
+    const auto addOrSub = [wLane](__m128 l, __m128 r) {
+        return _mm_or_ps(_mm_andnot_ps(wLane, _mm_add_ps(l, r)), _mm_and_ps(wLane, _mm_sub_ps(l, r)));
+    };
+    return _mm_sub_ps(addOrSub(addOrSub(a, b), c), d);
+}
+}  // namespace
+#endif
+
 void Transform::Recompute() const {
     if (!parent_) {
         worldPosition_ = local_.position;
@@ -28,9 +73,18 @@ void Transform::Recompute() const {
         // The parent's world values once refreshed, then TransformPoint's arithmetic on them.
         const Transform& p = parent_->transform_;
         p.Refresh();
+#if defined(__SSE2__)
+        const __m128 rotation = _mm_loadu_ps(&p.worldRotation_.x);
+        const __m128 scale = Load3(p.worldScale_);
+        Store3(worldPosition_,
+               _mm_add_ps(Load3(p.worldPosition_), Rotate(rotation, _mm_mul_ps(scale, Load3(local_.position)))));
+        _mm_storeu_ps(&worldRotation_.x, Multiply(rotation, _mm_loadu_ps(&local_.rotation.x)));
+        Store3(worldScale_, _mm_mul_ps(scale, Load3(local_.scale)));
+#else
         worldPosition_ = p.worldPosition_ + p.worldRotation_ * Vector3::Scale(p.worldScale_, local_.position);
         worldRotation_ = p.worldRotation_ * local_.rotation;
         worldScale_ = Vector3::Scale(p.worldScale_, local_.scale);
+#endif
         p.freshBelow_ = true;
     }
     stale_ = false;

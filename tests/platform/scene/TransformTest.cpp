@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "SceneTestContext.h"
@@ -88,6 +90,47 @@ TEST(Transform, MovesReachEveryReadPartThroughUnreadBranches) {
             movedSinceRead[i] = false;
         }
     }
+}
+
+bool SameBits(Quaternion a, Quaternion b) {
+    return SameBits(Vector3{a.x, a.y, a.z}, Vector3{b.x, b.y, b.z}) && std::bit_cast<uint32_t>(a.w) == std::bit_cast<uint32_t>(b.w);
+}
+
+// The kept world values are made four lanes at a time; every one must be the walk's, to the bit,
+// for poses with signed zeros, subnormals, values near the float range's ends, negative and
+// uneven scales and rotations that are not of unit length.
+TEST(Transform, KeptWorldValuesAreTheWalksToTheBit) {
+    const struct {
+        const char* what;
+        Vector3 position, scale;
+        Quaternion rotation;
+    } poses[] = {
+        {"plain", {1, 2, 3}, {1, 1, 1}, Quaternion::Euler(10, 20, 30)},
+        {"signed zeros", {-0.0f, 0, -0.0f}, {1, -1, 1}, {-0.0f, 0, -0.0f, 1}},
+        {"subnormals", {1e-40f, -3e-39f, 2e-45f}, {1e-20f, 3, -2e-38f}, {1e-40f, -0.6f, 0.8f, -1e-41f}},
+        {"large", {3e37f, -1e38f, 5e36f}, {2, 0.5f, -4}, {0.5f, -0.5f, 0.5f, 0.5f}},
+        {"long rotation", {-7.25f, 0.125f, 9}, {-1.5f, 2.5f, 0.75f}, {1.2f, -0.4f, 0.9f, -1.7f}},
+        {"uneven", {0.1f, 0.2f, 0.3f}, {3, -0.001f, 7}, Quaternion::Euler(-170, 95, 359)},
+    };
+    for (const auto& top : poses)
+        for (const auto& mid : poses)
+            for (const auto& leaf : poses) {
+                SCOPED_TRACE(std::string(top.what) + " / " + mid.what + " / " + leaf.what);
+                SceneTestContext ctx;
+                GameObject* chain[3] = {&ctx.Make("Top"), nullptr, nullptr};
+                chain[1] = &ctx.Make("Mid", chain[0]);
+                chain[2] = &ctx.Make("Leaf", chain[1]);
+                const std::remove_reference_t<decltype(top)>* at[3] = {&top, &mid, &leaf};
+                for (int i = 0; i < 3; ++i) {
+                    Transform& t = chain[i]->transform();
+                    t.SetLocalPositionAndRotation(at[i]->position, at[i]->rotation);
+                    t.SetLocalScale(at[i]->scale);
+                }
+                const Transform& t = chain[2]->transform();
+                ASSERT_TRUE(SameBits(t.position(), WalkedPosition(t)));
+                ASSERT_TRUE(SameBits(t.rotation(), WalkedRotation(t)));
+                ASSERT_TRUE(SameBits(t.lossyScale(), WalkedScale(t)));
+            }
 }
 
 // A local value set to the bits it has is no change: the object stays out of the change journal
