@@ -38,8 +38,20 @@ constexpr float kAngularDamping = 0.05f;
 
 }  // namespace
 
+namespace {
+// Bullet's pools start zeroed, 4096 manifolds and algorithms each (about 4 MB) by default, a cost
+// every world made pays at once; a level's wrecks use a few dozen. Past the pool Bullet takes the
+// heap, with the same objects in the same order.
+btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+}  // namespace
+
 struct DynamicsBridge::World {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
