@@ -111,7 +111,7 @@ GameObject* ContentBuilder::BuildNode(const ObjectDesc& desc, GameObject* parent
     if (desc.scale) o.transform().SetLocalScale(*desc.scale);
 
     for (const ComponentDesc& c : desc.components) {
-        std::unique_ptr<Component> made = data_.registry.Make(c.type);
+        std::unique_ptr<Component> made = c.factory ? (*c.factory)() : data_.registry.Make(c.type);
         if (!made) {
             std::string message = "unknown component type " + Quote(c.type);
             std::vector<std::string> known;

@@ -26,6 +26,9 @@ class Scene;
 // object also carries "type" and "enabled", which the settings reader skips).
 struct ComponentDesc {
     std::string type;
+    // The library registry's factory for `type`, found once when the file is read; null when
+    // the registry has none (the build then reports the type).
+    const ComponentRegistry::Factory* factory = nullptr;
     std::optional<bool> enabled;
     const nlohmann::json* settings = nullptr;
     std::string jsonPath;

@@ -349,6 +349,7 @@ std::optional<ComponentDesc> ContentParser::ParseComponent(const Json& j, const 
     }
     ComponentDesc desc;
     desc.type = type->get<std::string>();
+    desc.factory = data_.registry.Find(desc.type);
     desc.settings = &j;
     desc.jsonPath = path;
     if (auto enabled = j.find("enabled"); enabled != j.end()) {

@@ -20,6 +20,11 @@ public:
         factories_[std::string(T::kTypeName)] = [] { return std::make_unique<T>(); };
     }
     bool Has(std::string_view name) const { return factories_.find(name) != factories_.end(); }
+    // The factory of that type, valid while the registry lives unchanged; or nullptr.
+    const Factory* Find(std::string_view name) const {
+        auto it = factories_.find(name);
+        return it == factories_.end() ? nullptr : &it->second;
+    }
     std::unique_ptr<Component> Make(std::string_view name) const {
         auto it = factories_.find(name);
         return it == factories_.end() ? nullptr : it->second();
