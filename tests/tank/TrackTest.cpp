@@ -301,7 +301,8 @@ TEST_F(TrackTest, ASideMovingInStepGetsEachBeltsOwnPoseToTheBit) {
         for (const Belt& b : belt.leftTrackBelts) {
             SCOPED_TRACE(b.beltTransform.Get()->name() + " at " + std::to_string(b.value));
             const Transform& tr = b.beltTransform.Get()->transform();
-            const Vector3 p = b.originalLocalPos + (b.nextLocalPos - b.originalLocalPos) * std::clamp(b.value, 0.0f, 1.0f);
+            const Vector3 p =
+                b.originalLocalPos + (b.nextLocalPos - b.originalLocalPos) * std::clamp(b.value, 0.0f, 1.0f);
             const Quaternion q = Quaternion::Lerp(b.originalLocalRot, b.nextLocalRot, b.value);
             const Vector3 gotP = tr.localPosition();
             const Quaternion gotQ = tr.localRotation();

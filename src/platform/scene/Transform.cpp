@@ -1,6 +1,7 @@
 #include "platform/scene/Transform.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -49,6 +50,8 @@ __m128 Rotate(__m128 q, __m128 v) {
     const __m128 t = _mm_mul_ps(Cross(q, v), _mm_set1_ps(2.0f));
     return _mm_add_ps(_mm_add_ps(v, _mm_mul_ps(t, Lanes<3, 3, 3, 3>(q))), Cross(q, t));
 }
+// Quaternion::Inverse: the signs of x, y and z flipped.
+__m128 Inverse(__m128 q) { return _mm_xor_ps(q, _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, INT32_MIN, INT32_MIN))); }
 // Quaternion * Quaternion: x, y and z are ((a + b) + c) - d, w is ((a - b) - c) - d.
 __m128 Multiply(__m128 q, __m128 o) {
     const __m128 wLane = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
@@ -92,14 +95,30 @@ void Transform::Recompute() const {
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
     Refresh();
+#if defined(__SSE2__)
+    Vector3 out;
+    Store3(out, _mm_add_ps(Load3(worldPosition_),
+                           Rotate(_mm_loadu_ps(&worldRotation_.x), _mm_mul_ps(Load3(worldScale_), Load3(local)))));
+    return out;
+#else
     return worldPosition_ + worldRotation_ * Vector3::Scale(worldScale_, local);
+#endif
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     Refresh();
+#if defined(__SSE2__)
+    // A zero scale gives 0.
+    const __m128 d = Rotate(Inverse(_mm_loadu_ps(&worldRotation_.x)), _mm_sub_ps(Load3(world), Load3(worldPosition_)));
+    const __m128 s = Load3(worldScale_);
+    Vector3 out;
+    Store3(out, _mm_and_ps(_mm_cmpneq_ps(s, _mm_setzero_ps()), _mm_div_ps(d, s)));
+    return out;
+#else
     Vector3 d = Quaternion::Inverse(worldRotation_) * (world - worldPosition_);
     Vector3 s = worldScale_;
     return {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
+#endif
 }
 
 void Transform::SetPosition(Vector3 p) {
@@ -107,7 +126,16 @@ void Transform::SetPosition(Vector3 p) {
 }
 
 void Transform::SetRotation(Quaternion q) {
-    SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->transform_.rotation()) * q : q);
+    if (!parent_) return SetLocalRotation(q);
+#if defined(__SSE2__)
+    const Transform& p = parent_->transform_;
+    p.Refresh();
+    Quaternion local;
+    _mm_storeu_ps(&local.x, Multiply(Inverse(_mm_loadu_ps(&p.worldRotation_.x)), _mm_loadu_ps(&q.x)));
+    SetLocalRotation(local);
+#else
+    SetLocalRotation(Quaternion::Inverse(parent_->transform_.rotation()) * q);
+#endif
 }
 
 Transform* Transform::parent() const { return parent_ ? &parent_->transform_ : nullptr; }

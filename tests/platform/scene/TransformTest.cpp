@@ -93,12 +93,14 @@ TEST(Transform, MovesReachEveryReadPartThroughUnreadBranches) {
 }
 
 bool SameBits(Quaternion a, Quaternion b) {
-    return SameBits(Vector3{a.x, a.y, a.z}, Vector3{b.x, b.y, b.z}) && std::bit_cast<uint32_t>(a.w) == std::bit_cast<uint32_t>(b.w);
+    return SameBits(Vector3{a.x, a.y, a.z}, Vector3{b.x, b.y, b.z}) &&
+           std::bit_cast<uint32_t>(a.w) == std::bit_cast<uint32_t>(b.w);
 }
 
-// The kept world values are made four lanes at a time; every one must be the walk's, to the bit,
-// for poses with signed zeros, subnormals, values near the float range's ends, negative and
-// uneven scales and rotations that are not of unit length.
+// The kept world values, points turned to and from an object's space and world rotations set are
+// made four lanes at a time; every one must be the walk's, to the bit, for poses with signed
+// zeros, subnormals, values near the float range's ends, negative, zero and uneven scales and
+// rotations that are not of unit length.
 TEST(Transform, KeptWorldValuesAreTheWalksToTheBit) {
     const struct {
         const char* what;
@@ -111,7 +113,10 @@ TEST(Transform, KeptWorldValuesAreTheWalksToTheBit) {
         {"large", {3e37f, -1e38f, 5e36f}, {2, 0.5f, -4}, {0.5f, -0.5f, 0.5f, 0.5f}},
         {"long rotation", {-7.25f, 0.125f, 9}, {-1.5f, 2.5f, 0.75f}, {1.2f, -0.4f, 0.9f, -1.7f}},
         {"uneven", {0.1f, 0.2f, 0.3f}, {3, -0.001f, 7}, Quaternion::Euler(-170, 95, 359)},
+        {"flat", {4, -0.0f, 1}, {0, 2, -0.0f}, Quaternion::Euler(0, 45, 0)},
     };
+    const Vector3 point{0.3f, -12.5f, 1e-39f};
+    const Quaternion turn{0.1f, -0.7f, 0.7f, 0.1f};
     for (const auto& top : poses)
         for (const auto& mid : poses)
             for (const auto& leaf : poses) {
@@ -130,6 +135,15 @@ TEST(Transform, KeptWorldValuesAreTheWalksToTheBit) {
                 ASSERT_TRUE(SameBits(t.position(), WalkedPosition(t)));
                 ASSERT_TRUE(SameBits(t.rotation(), WalkedRotation(t)));
                 ASSERT_TRUE(SameBits(t.lossyScale(), WalkedScale(t)));
+                // Points to and from the leaf's space, and a world rotation set under the middle.
+                const Vector3 to = WalkedPosition(t) + WalkedRotation(t) * Vector3::Scale(WalkedScale(t), point);
+                ASSERT_TRUE(SameBits(t.TransformPoint(point), to));
+                const Vector3 d = Quaternion::Inverse(WalkedRotation(t)) * (point - WalkedPosition(t));
+                const Vector3 s = WalkedScale(t);
+                const Vector3 from{s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
+                ASSERT_TRUE(SameBits(t.InverseTransformPoint(point), from));
+                chain[2]->transform().SetRotation(turn);
+                ASSERT_TRUE(SameBits(t.localRotation(), Quaternion::Inverse(WalkedRotation(*t.parent())) * turn));
             }
 }
 
