@@ -71,10 +71,16 @@ void Soldier::Update() {
 
 void Soldier::MoveEnabled(bool isEnabled) {
     // The animator hears only of changes, so a unit may repeat the call every frame.
-    if (isEnabled != isMoving)
+    if (isEnabled != isMoving) {
         if (Animator* a = animator.Get()) a->SetBool("IsMoving", isEnabled);
+        if (SoldierUnit* u = unit.Get()) u->ForgetOrders();
+    }
     isMoving = isEnabled;
 }
+
+void Soldier::AnswerTo(SoldierUnit& u) { unit = &u; }
+
+bool Soldier::answersTo(const SoldierUnit& u) const { return unit.Get() == &u; }
 
 void Soldier::SetOffset(Vector3 offset) {
     // World z spreads the soldier across the path, world x along it; y has no use on a road. The

@@ -10,6 +10,7 @@ namespace yf {
 class Animator;
 class Path;
 class PathFollower;
+class SoldierUnit;
 class Transform;
 
 // One enemy foot soldier: walks the current path from its end towards its start on its unit's
@@ -22,6 +23,9 @@ public:
     void Update() override;
 
     void MoveEnabled(bool isEnabled);
+    // The unit that orders this soldier to walk or stand: it hears of every change of the order.
+    void AnswerTo(SoldierUnit& unit);
+    bool answersTo(const SoldierUnit& unit) const;
     void SetOffset(Vector3 offset);
     void TakeDamage(float damage);
     void EnableFight(Transform& tank);
@@ -42,6 +46,7 @@ private:
 
     Ref<Path> path;
     Ref<PathFollower> pathFollower;
+    Ref<SoldierUnit> unit;
     float walkSpeed = 0;
     Ref<Animator> animator;
     float totalDistance = 0;

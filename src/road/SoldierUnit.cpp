@@ -22,9 +22,12 @@ constexpr float kEndFightDelay = 1.0f;
 void SoldierUnit::Reflect(Reflector& r) {
     r.Field("soldiers", soldiers, true);
     r.Field("unitSpawnTransforms", unitSpawnTransforms, true);
+    orders = Orders::UNKNOWN;  // the list may be another one now
 }
 
 void SoldierUnit::Start() {
+    for (const Ref<Soldier>& s : soldiers)
+        if (Soldier* soldier = s.Get()) soldier->AnswerTo(*this);
     // Slot i places soldier i: world x moves it along the path, world z across it.
     for (size_t i = 0; i < unitSpawnTransforms.size() && i < soldiers.size(); ++i) {
         Soldier* soldier = soldiers[i].Get();
@@ -44,8 +47,17 @@ float SoldierUnit::GetMinimumDistance() const {
 }
 
 void SoldierUnit::MoveEnabled(bool isEnabled) {
-    for (const Ref<Soldier>& s : soldiers)
-        if (Soldier* soldier = s.Get()) soldier->MoveEnabled(isEnabled);
+    const Orders order = isEnabled ? Orders::MOVING : Orders::STANDING;
+    if (orders == order) return;
+    // A soldier changed here tells this unit too, which is forgotten once the pass is over.
+    bool allAnswerHere = true;
+    for (const Ref<Soldier>& s : soldiers) {
+        if (Soldier* soldier = s.Get()) {
+            soldier->MoveEnabled(isEnabled);
+            allAnswerHere = allAnswerHere && soldier->answersTo(*this);
+        }
+    }
+    orders = allAnswerHere ? order : Orders::UNKNOWN;
 }
 
 Vector3 SoldierUnit::GetMiddleOfUnit() const {

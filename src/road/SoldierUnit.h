@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/math/Vector3.h"
@@ -31,11 +32,18 @@ public:
 
     const std::vector<Ref<Soldier>>& soldierList() const { return soldiers; }
     bool fighting() const { return isFighting; }
+    // A soldier of the unit was told to walk or stand by someone else.
+    void ForgetOrders() { orders = Orders::UNKNOWN; }
 
 private:
     std::vector<Ref<Soldier>> soldiers;
     std::vector<ObjectHandle> unitSpawnTransforms;
     bool isFighting = false;
+    // What the last order left every soldier of the list doing, while each of them answers to this
+    // unit (it tells the unit of a change made by anyone else): an order they already follow
+    // reaches none of them, and the road controller repeats its orders every frame.
+    enum class Orders : uint8_t { UNKNOWN, MOVING, STANDING };
+    Orders orders = Orders::UNKNOWN;
 };
 
 }  // namespace yf

@@ -132,6 +132,27 @@ TEST(SoldierUnit, DistanceAndMiddleFollowTheLivingSoldiers) {
     EXPECT_FALSE(unit.fighting());
 }
 
+TEST(SoldierUnit, AnOrderReachesASoldierToldOtherwiseMeanwhile) {
+    // The unit passes over an order its soldiers already follow; one told otherwise by anyone
+    // else, since, must still get it.
+    RoadScene road;
+    SoldierUnit& unit = road.UnitAt(60, {}, 3);
+    road.ctx.StepFrames(1);
+    Soldier& middle = *unit.soldierList()[1];
+    const struct {
+        const char* what;
+        bool order, meanwhile;
+    } cases[] = {{"stopped, then set walking", false, true}, {"walking, then stopped", true, false}};
+    for (const auto& c : cases) {
+        unit.MoveEnabled(c.order);
+        unit.MoveEnabled(c.order);
+        middle.MoveEnabled(c.meanwhile);
+        unit.MoveEnabled(c.order);
+        for (const Ref<Soldier>& s : unit.soldierList()) EXPECT_EQ(s->moving(), c.order) << c.what;
+        EXPECT_EQ(middle.gameObject().GetComponent<Animator>()->GetBool("IsMoving"), c.order) << c.what;
+    }
+}
+
 TEST(SoldierUnit, EveryBulletHitsEachSoldierOnceWithItsOwnFactor) {
     RoadScene road;
     SoldierUnit& unit = road.Unit(UnitTemplate({.health = 100}, {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}}));
