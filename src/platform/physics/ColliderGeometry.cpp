@@ -237,12 +237,6 @@ ColliderGeometry MakeGeometry(const Collider& c) {
     return MakeGeometry(c, p, r, s);
 }
 
-bool InPhysicsRange(Vector3 v) {
-    // Written so that NaN fails too.
-    return std::fabs(v.x) <= kMaxPhysicsExtent && std::fabs(v.y) <= kMaxPhysicsExtent &&
-           std::fabs(v.z) <= kMaxPhysicsExtent;
-}
-
 bool InPhysicsRange(const ColliderGeometry& g) {
     const Quaternion& q = g.rotation;
     return InPhysicsRange(g.center) && InPhysicsRange(g.halfExtents) && g.radius <= kMaxPhysicsExtent &&

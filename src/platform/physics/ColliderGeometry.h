@@ -2,6 +2,8 @@
 
 // Private to the physics layer: the world-space form of a collider and the exact tests on it.
 
+#include <cmath>
+
 #include "platform/math/Quaternion.h"
 #include "platform/math/Vector3.h"
 #include "platform/physics/Collider.h"
@@ -60,7 +62,11 @@ inline void AxesOf(Quaternion rotation, Vector3 axes[3]) {
 // (a tank at 1e18 corrupted the broadphase): such colliders and bodies take no part until they
 // come back. Content is refused well inside it.
 constexpr float kMaxPhysicsExtent = 1e7f;
-bool InPhysicsRange(Vector3 v);
+inline bool InPhysicsRange(Vector3 v) {
+    // Written so that NaN fails too.
+    return std::fabs(v.x) <= kMaxPhysicsExtent && std::fabs(v.y) <= kMaxPhysicsExtent &&
+           std::fabs(v.z) <= kMaxPhysicsExtent;
+}
 bool InPhysicsRange(const ColliderGeometry& g);
 
 // The bounds' half size, which hangs on everything but the centre; the bounds are the centre

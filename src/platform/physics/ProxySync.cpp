@@ -174,7 +174,7 @@ void ProxySync::Refresh(ColliderProxy& p) {
     const uint32_t poseVersion = t.poseVersion();
     bool active;
     if (BodyHolds(p, poseVersion)) {
-        active = p.object->activeInHierarchy();
+        active = p.object->activeInHierarchy(p.object->scene().activations());
     } else {
         p.body = FindBody(*p.object, active);
         p.bodyFound = true;
@@ -313,7 +313,7 @@ void ProxySync::Sync(Vector3 gravity) {
     bool anyDynamic = false;
     for (auto& b : bodies_) {
         Rigidbody& rb = *b->body;
-        bool dynamic = !rb.isKinematic && b->object->activeInHierarchy() &&
+        bool dynamic = !rb.isKinematic && b->object->activeInHierarchy(b->object->scene().activations()) &&
                        InPhysicsRange(b->object->transform().position());
         if (dynamic != b->dynamic) {
             b->dynamic = dynamic;
