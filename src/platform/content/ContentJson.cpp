@@ -243,6 +243,15 @@ std::unique_ptr<Json> ParseText(const std::string& text, const std::string& file
     return nullptr;
 }
 
+std::unique_ptr<Json> ParseCheckedText(const std::string& text, const std::string& file,
+                                       std::vector<ContentError>& errors) {
+    try {
+        return std::make_unique<Json>(Json::parse(text));
+    } catch (const Json::exception&) {
+    }
+    return ParseText(text, file, errors);
+}
+
 bool ToFloat(const Json& v, float& out, std::string& why) {
     if (!v.is_number()) {
         why = Expected("a number", v);

@@ -32,6 +32,11 @@ std::string Expected(std::string_view what, const Json& value);
 
 // Parses a file's text; on malformed JSON reports the line and column and returns null.
 std::unique_ptr<Json> ParseText(const std::string& text, const std::string& file, std::vector<ContentError>& errors);
+// The same for text checked clean before (the shipped content, checked when the program was
+// built): its nesting and keys were counted then, so it is parsed without counting them again.
+// Text that does not parse is handed to ParseText for the report.
+std::unique_ptr<Json> ParseCheckedText(const std::string& text, const std::string& file,
+                                       std::vector<ContentError>& errors);
 
 // Every number read as a float (positions, scales, sizes, speeds, colours) lies within this, in
 // either sign: beyond it single precision is too coarse to play and the physics layer refuses

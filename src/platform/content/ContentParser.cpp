@@ -24,7 +24,8 @@ std::string Quote(std::string_view s) { return content::QuoteName(s); }
 const Json* ContentParser::ReadDocument(const FileSource& files, const std::string& path, const std::string& display) {
     std::optional<std::string> text = files.Read(path);
     if (!text) return nullptr;
-    std::unique_ptr<Json> doc = content::ParseText(*text, display, errors_);
+    std::unique_ptr<Json> doc = checkedBefore_ ? content::ParseCheckedText(*text, display, errors_)
+                                               : content::ParseText(*text, display, errors_);
     if (!doc) return nullptr;
     data_.documents.push_back(std::move(doc));
     return data_.documents.back().get();

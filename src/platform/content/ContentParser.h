@@ -17,7 +17,9 @@ class FileSource;
 // types, ranges). Settings stay JSON: what a component takes is only known when it is built.
 class ContentParser {
 public:
-    ContentParser(LibraryData& data, std::vector<ContentError>& errors) : data_(data), errors_(errors) {}
+    // `checkedBefore`: the files were checked clean when the program was built (ContentPreparer).
+    ContentParser(LibraryData& data, std::vector<ContentError>& errors, bool checkedBefore = false)
+        : data_(data), errors_(errors), checkedBefore_(checkedBefore) {}
 
     // game.json, every template under templates/ and every scene game.json lists. With
     // `templatesLater`, the templates are only named (TemplateDesc::ready stays false) and each
@@ -44,6 +46,7 @@ private:
 
     LibraryData& data_;
     std::vector<ContentError>& errors_;
+    bool checkedBefore_;
 };
 
 }  // namespace yf

@@ -12,7 +12,7 @@ void ContentPreparer::Open(TemplateDesc& tpl) {
     // Marked first, so a template that places itself stops here; its build reports the cycle.
     tpl.ready = true;
     std::vector<ContentError> found;
-    ContentParser(data_, found).ParseTemplate(files_, "templates/" + tpl.name + ".json", tpl);
+    ContentParser(data_, found, true).ParseTemplate(files_, "templates/" + tpl.name + ".json", tpl);
     Report(found);
     if (tpl.root) ReadyPlaced(*tpl.root);
 }
