@@ -72,33 +72,35 @@ void LayOut(Side (&sides)[2], const int8_t (&place)[kRays], const PhysicsWorld::
 // the ones there now, none gone or come, each with the pose version its ray was read at (so
 // RayOf hands back the same ray), all in one world, that measure's rays come again to the bit
 // with the same caches, and the group's proof gives what Measure would. False when it cannot
-// tell; then nothing Measure reads has changed.
-bool MeasureAgain(Side (&sides)[2], RayGroupCache& group, const Standing& standing) {
+// tell; then nothing Measure reads has changed. A point's handle that resolves names the object
+// RayOf compares, and a live point of the sensor's own run is in the run's one current scene,
+// the sensor's, so their world is the sensor's.
+bool MeasureAgain(Side (&sides)[2], RayGroupCache& group, const Standing& standing, const Scene& own) {
     if (!standing.kept) return false;
-    const PhysicsWorld* world = nullptr;
+    const RunContext* run = &own.run();
     uint8_t present = 0;
     for (size_t s = 0; s < 2; ++s) {
         const size_t n = sides[s].count();
         for (size_t i = 0; i < kRaysPerDirection; ++i) {
-            const GameObject* point = i < n ? sides[s].points[i].Get() : nullptr;
+            const ObjectHandle& handle = sides[s].points[i];
+            const GameObject* point = i < n ? handle.Get() : nullptr;
             if (!point) continue;
             present |= static_cast<uint8_t>(1u << (s * kRaysPerDirection + i));
             const PointRay& kept = sides[s].rays[i];
-            if (kept.point != point->handle() || kept.poseVersion != point->transform().poseVersion()) return false;
-            const PhysicsWorld& own = point->scene().physics();
-            if (!world) world = &own;
-            if (&own != world) return false;
+            if (handle.run != run || kept.point != handle || kept.poseVersion != point->transform().poseVersion())
+                return false;
         }
     }
-    if (!world || present != standing.present) return false;
+    if (present == 0 || present != standing.present) return false;
     PhysicsWorld::SensorRay answers[kRays];
-    if (!world->RaycastAgain(group, std::span(answers, static_cast<size_t>(std::popcount(present))))) return false;
+    if (!own.physics().RaycastAgain(group, std::span(answers, static_cast<size_t>(std::popcount(present)))))
+        return false;
     LayOut(sides, standing.place, answers);
     return true;
 }
 
-void Measure(Side (&sides)[2], RayGroupCache& group, Standing& standing) {
-    if (MeasureAgain(sides, group, standing)) return;
+void Measure(Side (&sides)[2], RayGroupCache& group, Standing& standing, const Scene& own) {
+    if (MeasureAgain(sides, group, standing, own)) return;
     // Ray k is point k % 3 of side k / 3: its place in `rays` when cast with the first point's
     // world, kAlone when its point is in another world, kNone without a point.
     int8_t place[kRays];
@@ -251,7 +253,7 @@ bool RaycastCalculate::MayBeRead() const {
 void RaycastCalculate::CalculateRaycast() {
     Side sides[2] = {{forwardRaycastTransforms, forwardDistance, forwardTank, forwardCaches_, forwardRays_},
                      {backwardRaycastTransforms, backwardDistance, backwardTank, backwardCaches_, backwardRays_}};
-    Measure(sides, group_, standing_);
+    Measure(sides, group_, standing_, scene());
     closestForwardDistance = Closest(forwardDistance);
     closestBackwardDistance = Closest(backwardDistance);
 }
