@@ -55,16 +55,34 @@ const PointRay& RayOf(PointRay& kept, const GameObject& point) {
 constexpr int8_t kNone = -1, kAlone = -2;
 
 // Lays the rays' answers out as Measure does, in the order of the points, so `met` ends on the
-// last hit of its side; a ray without a point leaves its distance as it was.
-void LayOut(Side (&sides)[2], const int8_t (&place)[kRays], const PhysicsWorld::SensorRay* rays) {
+// last hit of its side; a ray without a point leaves its distance as it was. What it writes is
+// kept in `standing`.
+void LayOut(Side (&sides)[2], Standing& standing, const PhysicsWorld::SensorRay* rays) {
     for (size_t s = 0; s < 2; ++s) {
+        standing.sideMet[s] = false;
         for (size_t i = 0; i < kRaysPerDirection; ++i) {
-            const int8_t at = place[s * kRaysPerDirection + i];
+            const size_t k = s * kRaysPerDirection + i;
+            const int8_t at = standing.place[k];
             if (at < 0) continue;
             const PhysicsWorld::SensorRay& r = rays[at];
-            if (r.met) sides[s].met = r.object;
-            sides[s].distances[i] = r.met ? r.distance : RaycastCalculate::kMissDistance;
+            if (r.met) {
+                sides[s].met = r.object;
+                standing.met[s] = r.object;
+                standing.sideMet[s] = true;
+            }
+            sides[s].distances[i] = standing.distance[k] = r.met ? r.distance : RaycastCalculate::kMissDistance;
         }
+    }
+}
+
+// What LayOut wrote the last time, written again: the same answers lay out the same values.
+void LayOutAgain(Side (&sides)[2], const Standing& standing) {
+    for (size_t s = 0; s < 2; ++s) {
+        for (size_t i = 0; i < kRaysPerDirection; ++i) {
+            const size_t k = s * kRaysPerDirection + i;
+            if (standing.place[k] >= 0) sides[s].distances[i] = standing.distance[k];
+        }
+        if (standing.sideMet[s]) sides[s].met = standing.met[s];
     }
 }
 
@@ -74,8 +92,9 @@ void LayOut(Side (&sides)[2], const int8_t (&place)[kRays], const PhysicsWorld::
 // with the same caches, and the group's proof gives what Measure would. False when it cannot
 // tell; then nothing Measure reads has changed. A point's handle that resolves names the object
 // RayOf compares, and a live point of the sensor's own run is in the run's one current scene,
-// the sensor's, so their world is the sensor's.
-bool MeasureAgain(Side (&sides)[2], RayGroupCache& group, const Standing& standing, const Scene& own) {
+// the sensor's, so their world is the sensor's. While the group's count of answers stays what it
+// was at the last lay-out, its answers are the ones laid out then.
+bool MeasureAgain(Side (&sides)[2], RayGroupCache& group, Standing& standing, const Scene& own) {
     if (!standing.kept) return false;
     const RunContext* run = &own.run();
     uint8_t present = 0;
@@ -91,11 +110,17 @@ bool MeasureAgain(Side (&sides)[2], RayGroupCache& group, const Standing& standi
                 return false;
         }
     }
-    if (present == 0 || present != standing.present) return false;
+    const size_t rays = static_cast<size_t>(std::popcount(present));
+    if (present == 0 || present != standing.present || group.rays != rays) return false;
+    if (!own.physics().RaycastAgain(group)) return false;
+    if (group.answers == standing.answers) {
+        LayOutAgain(sides, standing);
+        return true;
+    }
     PhysicsWorld::SensorRay answers[kRays];
-    if (!own.physics().RaycastAgain(group, std::span(answers, static_cast<size_t>(std::popcount(present)))))
-        return false;
-    LayOut(sides, standing.place, answers);
+    PhysicsWorld::HeldAnswers(group, std::span(answers, rays));
+    LayOut(sides, standing, answers);
+    standing.answers = group.answers;
     return true;
 }
 
@@ -143,7 +168,8 @@ void Measure(Side (&sides)[2], RayGroupCache& group, Standing& standing, const S
     standing.present = present;
     std::copy(std::begin(place), std::end(place), standing.place);
     if (!alone) {
-        LayOut(sides, place, rays);
+        LayOut(sides, standing, rays);
+        standing.answers = group.answers;
         return;
     }
     // In the order of the points, so `met` ends on the last hit of its side.

@@ -52,11 +52,17 @@ public:
     // What the last measure cast: ray k (point k % 3 of side k / 3) had a point when bit k of
     // `present` is set, and went to the group at place[k]; `kept` when every such point was in one
     // world and the group kept their answers, so the same points with the same poses give the
-    // group's rays again.
+    // group's rays again. And what the last measure laid out from the group's answers, as the
+    // group's count of them (`answers`) stood then: each ray's distance, and the object each side
+    // met last, if any of its rays met one.
     struct Standing {
         bool kept = false;
         uint8_t present = 0;
         int8_t place[2 * kRaysPerDirection] = {};
+        uint64_t answers = 0;
+        float distance[2 * kRaysPerDirection] = {};
+        bool sideMet[2] = {};
+        ObjectHandle met[2];
     };
 
 private:

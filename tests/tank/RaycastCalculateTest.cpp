@@ -129,6 +129,26 @@ TEST_F(SensorTest, RaysFollowTheirPoints) {
     EXPECT_NEAR(sensor->forwardDistance[1], 1, 1e-4f) << "another point";
 }
 
+// A standing sensor's rays keep their answers, but the object a hit names is its collider's body's
+// as the scene now stands, and the distances are written again each frame.
+TEST_F(SensorTest, AStandingSensorNamesTheBodyItsHitComesToBelongTo) {
+    GameObject& crate = ctx.Make("Crate");
+    crate.transform().SetPosition({0, 0, 3.5f});
+    crate.AddComponent<BoxCollider>();
+    ctx.StepFrames(3);
+    ASSERT_EQ(sensor->forwardTank, crate.handle());
+    GameObject& body = ctx.Make("Body");
+    body.AddComponent<Rigidbody>().isKinematic = true;
+    crate.transform().SetParent(&body.transform());
+    ctx.StepFrames(2);
+    EXPECT_EQ(sensor->forwardTank, body.handle());
+    sensor->forwardDistance[1] = -1;
+    sensor->forwardTank = {};
+    ctx.StepFrames(1);
+    EXPECT_NEAR(sensor->forwardDistance[1], 3, 1e-4f);
+    EXPECT_EQ(sensor->forwardTank, body.handle());
+}
+
 TEST_F(SensorTest, DrawsEachRayRedForTheMissMarkerAndGreenForAHit) {
     Obstacle("AtHundred", -1, 100);
     Obstacle("Near", 1, 4);

@@ -144,10 +144,12 @@ void PhysicsWorld::Raycast(std::span<SensorRay> rays, RayGroupCache& group, floa
     sync_->RefreshFresh();
     const bool hitTriggers = HitTriggers(triggers);
     if (SameRays(rays, group, maxDistance, layerMask, hitTriggers) && tree_->GroupHolds(group, layerMask, hitTriggers)) {
-        HeldAnswers(rays, group);
+        RefreshObjects(group);
+        HeldAnswers(group, rays);
         return;
     }
     Raycast(rays, maxDistance, layerMask, triggers);
+    ++group.answers;
     // The rays as that cast gave them to the tree; a group only of rays it cast at all.
     group.kept = false;
     if (rays.size() > RayGroupCache::kMaxRays || !(maxDistance >= 0) || tree_->empty()) return;
@@ -175,34 +177,47 @@ void PhysicsWorld::Raycast(std::span<SensorRay> rays, RayGroupCache& group, floa
     }
 }
 
-void PhysicsWorld::HeldAnswers(std::span<SensorRay> rays, RayGroupCache& group) {
-    uint64_t lineage = 0;
-    for (size_t i = 0; i < rays.size(); ++i) {
-        SensorRay& r = rays[i];
+void PhysicsWorld::RefreshObjects(RayGroupCache& group) {
+    for (size_t i = 0; i < group.rays; ++i) {
+        const RayCache& c = *group.cache[i];
+        if (!c.found) continue;
+        // Every collider of the world is of the one scene.
+        const uint64_t lineage = c.found->object->scene().lineageVersion();
+        if (lineage == group.lineage) return;
+        for (; i < group.rays; ++i) {
+            const ColliderProxy* found = group.cache[i]->found;
+            if (!found) continue;
+            const ObjectHandle object = HitObject(*found);
+            if (object != group.object[i]) ++group.answers;
+            group.object[i] = object;
+        }
+        group.lineage = lineage;
+        return;
+    }
+}
+
+void PhysicsWorld::HeldAnswers(const RayGroupCache& group, std::span<SensorRay> answers) {
+    for (size_t i = 0; i < answers.size(); ++i) {
+        SensorRay& r = answers[i];
         const RayCache& c = *group.cache[i];
         r.met = c.found != nullptr;
         if (!r.met) continue;
         r.distance = c.distance;
-        // Every collider of the world is of the one scene.
-        if (lineage == 0) lineage = c.found->object->scene().lineageVersion();
-        if (lineage != group.lineage) group.object[i] = HitObject(*c.found);
         r.object = group.object[i];
     }
-    if (lineage != 0) group.lineage = lineage;
 }
 
-bool PhysicsWorld::RaycastAgain(RayGroupCache& group, std::span<SensorRay> answers, float maxDistance,
-                                uint32_t layerMask, QueryTriggerInteraction triggers) const {
+bool PhysicsWorld::RaycastAgain(RayGroupCache& group, float maxDistance, uint32_t layerMask,
+                                QueryTriggerInteraction triggers) const {
     // As the group call does first; taking in new colliders again is a no-op, so a caller that
     // then makes that call changes nothing by having come here.
     sync_->RefreshFresh();
     const bool hitTriggers = HitTriggers(triggers);
-    if (!group.kept || answers.size() != group.rays ||
-        std::bit_cast<uint32_t>(maxDistance) != std::bit_cast<uint32_t>(group.maxDistance) ||
+    if (!group.kept || std::bit_cast<uint32_t>(maxDistance) != std::bit_cast<uint32_t>(group.maxDistance) ||
         layerMask != group.layerMask || hitTriggers != group.hitTriggers ||
         !tree_->GroupHolds(group, layerMask, hitTriggers))
         return false;
-    HeldAnswers(answers, group);
+    RefreshObjects(group);
     return true;
 }
 

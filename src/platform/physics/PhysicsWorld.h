@@ -95,13 +95,15 @@ public:
                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
 
     // For a caller that knows its rays are the ones it last gave with `group`, to the bit and with
-    // the same caches (a standing sensor whose points have not moved): when the group's kept
-    // answers hold, writes them into `answers` (`met`, `distance`, `object`, in the rays' order)
-    // as that call would and returns true; else changes nothing the answers hang on, and the
-    // caller makes that call.
-    bool RaycastAgain(RayGroupCache& group, std::span<SensorRay> answers, float maxDistance = Physics::kInfinity,
+    // the same caches (a standing sensor whose points have not moved): whether the group's kept
+    // answers hold, as that call would prove them. Then HeldAnswers gives them, the ones that call
+    // would give, and while `group.answers` stays they are the ones handed out when it was left
+    // so. Else nothing the answers hang on has changed, and the caller makes that call.
+    bool RaycastAgain(RayGroupCache& group, float maxDistance = Physics::kInfinity,
                       uint32_t layerMask = Physics::kDefaultRaycastLayers,
                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
+    // The answers of a group just proven (`met`, `distance`, `object`, in its rays' order).
+    static void HeldAnswers(const RayGroupCache& group, std::span<SensorRay> answers);
 
     // What every query does first: colliders made since the last step are taken in as they are
     // now. A caller that leaves out a query because nothing would read its answer calls this in
@@ -121,8 +123,8 @@ private:
     bool Cast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
               QueryTriggerInteraction triggers, RayCache* cache) const;
     bool HitTriggers(QueryTriggerInteraction triggers) const;
-    // The answers of a group just proven to hold.
-    static void HeldAnswers(std::span<SensorRay> rays, RayGroupCache& group);
+    // Brings the objects of a proven group's hits up to date with the scene's lineage.
+    static void RefreshObjects(RayGroupCache& group);
 
     const RunState* settings_;
     // Declared in dependency order: the sync goes first, taking its proxies out of the others.

@@ -34,6 +34,10 @@ struct RayGroupCache {
     // collider's body's, or its own) is the same while that version stays.
     ObjectHandle object[kMaxRays];
     uint64_t lineage = 0;
+    // Moves whenever what the group hands out may change: at every call that casts (keeping the
+    // group anew or not) and whenever a hit's object is found to be another. While it stays,
+    // every proven call hands out the answers the call that left it gave.
+    uint64_t answers = 0;
     Vector3 reachMin, reachMax;
     // The colliders met, each once.
     int candidates = 0;
