@@ -40,39 +40,58 @@ void ForEachInTree(GameObject& root, Fn& fn) {
     for (size_t i = 0; i < t.childCount(); ++i) ForEachInTree(t.GetChild(i).gameObject(), fn);
 }
 
-// The objects of a level tree that carry a tank controller, in tree order, kept from the last walk
-// while its scene's order stays: with no object made, removed or moved and no component added
-// since, the same walk finds the same objects. A view is taken after every frame that something
-// reads, and a level's tree is a thousand objects or more.
-struct KeptTanks {
+// A tank of a level tree, with the components the view reads.
+struct KeptTank {
+    ObjectHandle object;
+    const TankController* controller = nullptr;
+    const TankFightController* fight = nullptr;
+    const PathFollower* follower = nullptr;
+};
+
+// The objects of a level tree that carry a tank controller, in tree order, and the first spawner
+// of the level's own tree, kept from the last walk while its scene's order stays: with no object
+// made, removed or moved and no component added since, the same walk finds the same objects and
+// the same components (a living object never loses one). A view is taken after every frame that
+// something reads, and a level's tree is a thousand objects or more.
+struct KeptLevel {
     uint64_t scene = 0;
     uint64_t order = 0;
     ObjectHandle root;
-    std::vector<ObjectHandle> tanks;
+    ObjectHandle level;
+    std::vector<KeptTank> tanks;
+    const SpawnController* spawner = nullptr;
 };
 
-const std::vector<ObjectHandle>& TanksOf(GameObject& root) {
-    thread_local KeptTanks kept;
-    const Scene& scene = root.scene();
-    if (kept.scene == scene.serial() && kept.order == scene.orderVersion() && kept.root == root.handle())
-        return kept.tanks;
+const KeptLevel& Kept(const Scene& scene, GameObject* root, GameObject* level) {
+    thread_local KeptLevel kept;
+    const ObjectHandle rootHandle = root ? root->handle() : ObjectHandle{};
+    const ObjectHandle levelHandle = level ? level->handle() : ObjectHandle{};
+    if (kept.scene == scene.serial() && kept.order == scene.orderVersion() && kept.root == rootHandle &&
+        kept.level == levelHandle)
+        return kept;
     kept.tanks.clear();
-    auto find = [&](GameObject& o) {
-        if (o.GetComponent<TankController>()) kept.tanks.push_back(o.handle());
-    };
-    ForEachInTree(root, find);
+    if (root) {
+        auto find = [&](GameObject& o) {
+            if (const TankController* tc = o.GetComponent<TankController>())
+                kept.tanks.push_back({o.handle(), tc, o.GetComponent<TankFightController>(), o.GetComponent<PathFollower>()});
+        };
+        ForEachInTree(*root, find);
+    }
+    kept.spawner = level ? level->GetComponentInChildren<SpawnController>(true) : nullptr;
     kept.scene = scene.serial();
     kept.order = scene.orderVersion();
-    kept.root = root.handle();
-    return kept.tanks;
+    kept.root = rootHandle;
+    kept.level = levelHandle;
+    return kept;
 }
 
-TankState StateOf(GameObject& tank, const TankController& controller) {
-    const TankFightController* fight = tank.GetComponent<TankFightController>();
+TankState StateOf(const KeptTank& tank) {
+    const TankFightController* fight = tank.fight;
+    const TankController& controller = *tank.controller;
     if (fight && fight->isDead) return TankState::DEAD;
     if (!controller.inRoad) return controller.inMoveLock ? TankState::DRIVING : TankState::PARKED;
     // The follower comes with the end of the road-entry manoeuvre.
-    const PathFollower* follower = tank.GetComponent<PathFollower>();
+    const PathFollower* follower = tank.follower;
     if (!follower) return TankState::ENTERING;
     const Path* path = follower->path().Get();
     const float length = path ? path->length() : 0.0f;
@@ -158,24 +177,23 @@ LevelView LevelView::Take(Engine& engine) {
         view.markers = {ColorsOf("enemyTent", level->enemyTentRenderer), ColorsOf("baseTent", level->baseTentRenderer),
                         ColorsOf("enemyFlag", level->enemyFlagRenderer), ColorsOf("baseFlag", level->baseFlagRenderer)};
         view.done = level->isDone;
-        if (const SpawnController* spawner = level->gameObject().GetComponentInChildren<SpawnController>(true))
-            view.spawnCount = static_cast<int>(spawner->times().size());
     }
+    const KeptLevel& kept = Kept(scene, root, level ? &level->gameObject() : nullptr);
+    if (level && kept.spawner) view.spawnCount = static_cast<int>(kept.spawner->times().size());
     if (root) {
         view.levelObject = root->handle();
-        for (ObjectHandle h : TanksOf(*root)) {
-            GameObject* object = h.Get();
-            const TankController* tc = object ? object->GetComponent<TankController>() : nullptr;
-            if (!tc || object->isDestroying()) continue;
+        for (const KeptTank& k : kept.tanks) {
+            GameObject* object = k.object.Get();
+            if (!object || object->isDestroying()) continue;
             GameObject& o = *object;
             TankView t;
-            t.handle = h;
+            t.handle = k.object;
             t.name = o.name();
             t.position = o.transform().position();
             t.rotation = o.transform().rotation();
             t.forward = o.transform().forward();
-            t.state = StateOf(o, *tc);
-            if (const TankFightController* fight = o.GetComponent<TankFightController>()) {
+            t.state = StateOf(k);
+            if (const TankFightController* fight = k.fight) {
                 t.health = fight->health;
                 if (const GameObject* turret = fight->turrentBase.Get()) t.turretRotation = turret->transform().rotation();
             }

@@ -7,7 +7,9 @@
 #include "sim/GameContent.h"
 #include "sim/LevelView.h"
 #include "core/Button.h"
+#include "level/Level.h"
 #include "level/LevelController.h"
+#include "level/SpawnController.h"
 #include "platform/engine/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -28,8 +30,8 @@ std::vector<std::string> Names(const LevelView& view) {
     return names;
 }
 
-// Every change of the level's tree that adds, drops or reorders a tank shows in the next view,
-// even though the view keeps the tanks it found while the tree stays.
+// Every change of the level's tree that adds, drops or reorders a tank, or puts another spawner
+// first, shows in the next view, even though the view keeps what it found while the tree stays.
 TEST(LevelView, TanksFollowEveryChangeOfTheLevelTree) {
     Engine engine;
     GameContent content = LoadGameContent(std::string(YF_SOURCE_DIR) + "/tests/fixtures/sim_yard");
@@ -45,11 +47,16 @@ TEST(LevelView, TanksFollowEveryChangeOfTheLevelTree) {
     GameObject* root = lc->currentLevelTransform.Get();
     ASSERT_NE(root, nullptr);
 
+    Level* level = lc->currentLevel.Get();
+    ASSERT_NE(level, nullptr);
     auto expectWalk = [&](const char* after, size_t count) {
         std::vector<std::string> walked;
         Walk(*root, walked);
-        EXPECT_EQ(Names(LevelView::Take(engine)), walked) << after;
+        const LevelView view = LevelView::Take(engine);
+        EXPECT_EQ(Names(view), walked) << after;
         EXPECT_EQ(walked.size(), count) << after;
+        const SpawnController* spawner = level->gameObject().GetComponentInChildren<SpawnController>(true);
+        EXPECT_EQ(view.spawnCount, spawner ? static_cast<int>(spawner->times().size()) : 0) << after;
     };
     expectWalk("the first view", 2);
     expectWalk("a second view of the same tree", 2);
@@ -71,6 +78,11 @@ TEST(LevelView, TanksFollowEveryChangeOfTheLevelTree) {
     expectWalk("the new tank marked for destruction", 2);
     engine.Step();
     expectWalk("the new tank removed", 2);
+
+    ASSERT_GT(LevelView::Take(engine).spawnCount, 0);
+    level->gameObject().AddComponent<SpawnController>();
+    expectWalk("a spawner without times ahead of the level's own", 2);
+    EXPECT_EQ(LevelView::Take(engine).spawnCount, 0);
 }
 
 }  // namespace
