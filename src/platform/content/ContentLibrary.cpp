@@ -161,7 +161,7 @@ std::optional<ContentLibrary> ContentLibrary::Load(const FileSource& files, cons
         data->registry = registry;
         std::vector<ContentError> found;
         const bool onDemand = check == Check::CHECKED_BEFORE;
-        ContentParser(*data, found).ParseAll(files, onDemand);
+        ContentParser(*data, found, onDemand).ParseAll(files, onDemand);
         for (auto& [name, tpl] : data->templates)
             data->templateObjects[name] = std::make_unique<ContentTemplate>(*data, tpl);
         if (onDemand) {
