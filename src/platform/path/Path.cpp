@@ -186,17 +186,19 @@ void Path::EvaluatePose(double percent, Vector3& position, Quaternion& rotation)
     rotation = RotationAlong(tangent.ToFloat());
 }
 
-const Path::Frame& Path::EvaluateFrame(double percent, bool backward) const {
-    // With the chain's record up to date, its owner and version stand for the chain's pose, and
-    // the points' version for the curve; what else goes in is the request itself.
+template <class PercentOf>
+const Path::Frame& Path::KeptOrMade(uint64_t queryBits, bool byDistance, bool backward, PercentOf percentOf) const {
+    // With the chain's record up to date, its owner and version stand for the chain's pose (and
+    // so for the length a distance is measured by), and the points' version for the curve; what
+    // else goes in is the query itself.
     PlainChain();
-    const uint64_t bits = std::bit_cast<uint64_t>(percent);
     KeptFrame& k = frame_;
-    if (k.of == chain_.of && k.version == chain_.version && k.points == pointsVersion_ && k.percentBits == bits &&
-        k.backward == backward)
+    if (k.of == chain_.of && k.version == chain_.version && k.points == pointsVersion_ && k.queryBits == queryBits &&
+        k.byDistance == byDistance && k.backward == backward)
         return k.value;
     Frame& f = k.value;
-    EvaluatePose(percent, f.position, f.rotation);
+    f.percent = percentOf();
+    EvaluatePose(f.percent, f.position, f.rotation);
     f.right = f.rotation * Vector3::right();
     f.up = f.rotation * Vector3::up();
     // Half a turn about up, made once.
@@ -206,9 +208,18 @@ const Path::Frame& Path::EvaluateFrame(double percent, bool backward) const {
     k.of = chain_.of;
     k.version = chain_.version;
     k.points = pointsVersion_;
-    k.percentBits = bits;
+    k.queryBits = queryBits;
+    k.byDistance = byDistance;
     k.backward = backward;
     return f;
+}
+
+const Path::Frame& Path::EvaluateFrame(double percent, bool backward) const {
+    return KeptOrMade(std::bit_cast<uint64_t>(percent), false, backward, [percent] { return percent; });
+}
+
+const Path::Frame& Path::EvaluateFrameAtDistance(float distance, bool backward) const {
+    return KeptOrMade(std::bit_cast<uint32_t>(distance), true, backward, [&] { return PercentAtDistance(distance); });
 }
 
 double Path::PercentAtDistance(float distance) const {

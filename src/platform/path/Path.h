@@ -50,14 +50,17 @@ public:
     // EvaluatePose's values with what an object placed beside the path needs: the rotation's
     // right and up, and the rotation it faces (turned half round about up when `backward`).
     struct Frame {
+        double percent = 0;  // as asked, or PercentAtDistance's for a distance
         Vector3 position;
         Quaternion rotation;
         Vector3 right, up;
         Quaternion facing;
     };
-    // The last frame is kept while the percent, the request, the control points and the chain
-    // keep their bits and versions: the soldiers of a row walk at one distance, one after another.
+    // The last frame is kept while the percent or distance, the request, the control points and
+    // the chain keep their bits and versions: the soldiers of a row walk at one distance, one after
+    // another.
     const Frame& EvaluateFrame(double percent, bool backward) const;
+    const Frame& EvaluateFrameAtDistance(float distance, bool backward) const;
     Vector3 PositionAtDistance(float distance) const;
     double PercentAtDistance(float distance) const;
     float DistanceAtPercent(double percent) const;
@@ -111,10 +114,14 @@ private:
         const Transform* of = nullptr;
         uint32_t version = 0;
         uint32_t points = 0;
-        uint64_t percentBits = 0;
+        uint64_t queryBits = 0;  // the percent's or the distance's
+        bool byDistance = false;
         bool backward = false;
         Frame value;
     };
+    // Takes the kept frame for the query, or makes it at the percent `percentOf` gives.
+    template <class PercentOf>
+    const Frame& KeptOrMade(uint64_t queryBits, bool byDistance, bool backward, PercentOf percentOf) const;
 
     std::vector<Vector3> points_;
     // Rebuilt on first use after the points change (content writes them through Reflect).

@@ -46,12 +46,6 @@ void PathFollower::SetPercent(double percent) {
     Place();
 }
 
-void PathFollower::SetPercentOn(const Path& path, double percent) {
-    setFromCode_ = true;
-    positioned_ = true;
-    percent_ = Clamp01(percent);
-    if (follow) PlaceOn(path);
-}
 
 float PathFollower::distance() const {
     Path* p = path_.Get();
@@ -61,7 +55,17 @@ float PathFollower::distance() const {
 void PathFollower::SetDistance(float distance) {
     Path* p = path_.Get();
     if (!p) return;
-    SetPercentOn(*p, p->PercentAtDistance(distance));
+    setFromCode_ = true;
+    positioned_ = true;
+    if (!follow) {
+        percent_ = Clamp01(p->PercentAtDistance(distance));
+        return;
+    }
+    // The frame's percent is clamped already, so clamping it again keeps its bits: the frame is
+    // the one at the follower's percent.
+    const Path::Frame& f = p->EvaluateFrameAtDistance(distance, applyRotation && faceBackward);
+    percent_ = Clamp01(f.percent);
+    PlaceAt(f);
 }
 
 void PathFollower::SetOffset(Vector2 offset) {
@@ -75,8 +79,9 @@ void PathFollower::Place() {
     if (follow && p) PlaceOn(*p);
 }
 
-void PathFollower::PlaceOn(const Path& path) {
-    const Path::Frame& f = path.EvaluateFrame(percent_, applyRotation && faceBackward);
+void PathFollower::PlaceOn(const Path& path) { PlaceAt(path.EvaluateFrame(percent_, applyRotation && faceBackward)); }
+
+void PathFollower::PlaceAt(const Path::Frame& f) {
     Transform& t = transform();
     t.SetPosition(f.position + (f.right * offset_.x + f.up * offset_.y));
     if (applyRotation) t.SetRotation(f.facing);

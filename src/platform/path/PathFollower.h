@@ -46,9 +46,9 @@ public:
 
 private:
     void Place();
-    // SetPercent and Place on the follower's path, resolved by the caller.
-    void SetPercentOn(const Path& path, double percent);
+    // Place on the follower's path, resolved by the caller, or at its frame there.
     void PlaceOn(const Path& path);
+    void PlaceAt(const Path::Frame& frame);
 
     Ref<Path> path_;
     double percent_ = 0;

@@ -140,39 +140,51 @@ TEST(Path, PoseAtOnceIsThePositionAndRotationToTheBit) {
 }
 
 TEST(Path, AKeptFrameFollowsEveryChangeOfWhatItWasMadeFrom) {
-    // The frame asked for last is kept; whatever it was made from that changes must give the
-    // frame a fresh evaluation gives, to the bit.
+    // The frame asked for last, at a percent or a distance, is kept; whatever it was made from
+    // that changes must give the frame a fresh evaluation gives, to the bit.
     SceneTestContext ctx;
     GameObject& yard = ctx.Make("Yard");
     Path& path = MakePath(ctx, MeanderPoints(40), &yard);
     const Quaternion turn = Quaternion::AngleAxis(180.0f, Vector3::up());
     double percent = 0.3;
+    float distance = 12.5f;
     bool backward = true;
+    // Each change moves on from the last, so that it is one however often it is made.
+    int turns = 0;
     const struct {
         const char* what;
         std::function<void()> change;
     } changes[] = {
         {"nothing", [] {}},
-        {"another percent", [&] { percent = 0.3000001; }},
-        {"facing forward", [&] { backward = false; }},
-        {"points replaced", [&] { path.SetPoints(MeanderPoints(30)); }},
-        {"path moved", [&] { path.transform().SetLocalPosition({1, 0, 0}); }},
-        {"path's parent moved", [&] { yard.transform().SetPosition({0, 0, 2}); }},
-        {"path turned", [&] { path.transform().SetLocalRotation(Quaternion::Euler({0, 10, 0})); }},
-        {"path's parent turned", [&] { yard.transform().SetLocalRotation(Quaternion::Euler({0, -30, 0})); }},
+        {"another percent and distance", [&] { percent += 1e-7, distance += 1e-5f; }},
+        {"the other facing", [&] { backward = !backward; }},
+        {"points replaced", [&] { path.SetPoints(MeanderPoints(path.pointCount() == 40 ? 30 : 40)); }},
+        {"path moved", [&] { path.transform().SetLocalPosition(path.transform().localPosition() + Vector3{1, 0, 0}); }},
+        {"path's parent moved", [&] { yard.transform().SetPosition(yard.transform().position() + Vector3{0, 0, 2}); }},
+        {"path turned", [&] { path.transform().SetLocalRotation(Quaternion::Euler({0, 10.0f * ++turns, 0})); }},
+        {"path's parent turned", [&] { yard.transform().SetLocalRotation(Quaternion::Euler({0, -30.0f * ++turns, 0})); }},
+        {"path's parent scaled", [&] { yard.transform().SetLocalScale(yard.transform().localScale() * 1.25f); }},
     };
-    for (const auto& c : changes) {
-        path.EvaluateFrame(percent, backward);
-        c.change();
-        const Path::Frame& f = path.EvaluateFrame(percent, backward);
-        Vector3 position;
-        Quaternion rotation;
-        path.EvaluatePose(percent, position, rotation);
-        EXPECT_EQ(f.position, position) << c.what;
-        EXPECT_EQ(f.rotation, rotation) << c.what;
-        EXPECT_EQ(f.right, rotation * Vector3::right()) << c.what;
-        EXPECT_EQ(f.up, rotation * Vector3::up()) << c.what;
-        EXPECT_EQ(f.facing, backward ? rotation * turn : rotation) << c.what;
+    for (bool byDistance : {false, true}) {
+        for (const auto& c : changes) {
+            const std::string what = std::string(c.what) + (byDistance ? ", at a distance" : ", at a percent");
+            auto frame = [&]() -> const Path::Frame& {
+                return byDistance ? path.EvaluateFrameAtDistance(distance, backward) : path.EvaluateFrame(percent, backward);
+            };
+            frame();
+            c.change();
+            const Path::Frame& f = frame();
+            const double at = byDistance ? path.PercentAtDistance(distance) : percent;
+            Vector3 position;
+            Quaternion rotation;
+            path.EvaluatePose(at, position, rotation);
+            EXPECT_EQ(f.percent, at) << what;
+            EXPECT_EQ(f.position, position) << what;
+            EXPECT_EQ(f.rotation, rotation) << what;
+            EXPECT_EQ(f.right, rotation * Vector3::right()) << what;
+            EXPECT_EQ(f.up, rotation * Vector3::up()) << what;
+            EXPECT_EQ(f.facing, backward ? rotation * turn : rotation) << what;
+        }
     }
 }
 
