@@ -214,16 +214,21 @@ void Animator::Advance(float seconds) {
         // wakeTime: below it the search would find nothing again. (A time that is not a number
         // fails the test and is searched.)
         if (layer.quietVersion == paramVersion_ && layer.time < layer.wakeTime) continue;
-        const Transition* fire = FindTransition(layer);
-        if (!fire) {
-            layer.quietVersion = paramVersion_;
-            layer.wakeTime = WakeTime(layer);
-            continue;
-        }
-        for (const Condition& c : fire->conditions)
-            if (c.kind == Condition::Kind::Trigger) Write(triggers_, c.index, 0);
-        Enter(li, fire->to, fire->offset);
+        Search(li);
     }
+}
+
+void Animator::Search(size_t layerIndex) {
+    Layer& layer = layers_[layerIndex];
+    const Transition* fire = FindTransition(layer);
+    if (!fire) {
+        layer.quietVersion = paramVersion_;
+        layer.wakeTime = WakeTime(layer);
+        return;
+    }
+    for (const Condition& c : fire->conditions)
+        if (c.kind == Condition::Kind::Trigger) Write(triggers_, c.index, 0);
+    Enter(layerIndex, fire->to, fire->offset);
 }
 
 const Animator::Transition* Animator::FindTransition(const Layer& layer) const {

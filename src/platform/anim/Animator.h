@@ -89,6 +89,9 @@ private:
     bool ConditionsHold(const Transition& t) const;
     void Enter(size_t layerIndex, int state, double time);
     void Advance(float seconds);
+    // Takes the layer's first transition that is ready, or notes that none is. Out of line: most
+    // frames of most layers search nothing, and their loop stays small without it.
+    [[gnu::noinline]] void Search(size_t layerIndex);
     const Transition* FindTransition(const Layer& layer) const;
     double WakeTime(const Layer& layer) const;
     void Write(std::vector<char>& values, int index, char value);
