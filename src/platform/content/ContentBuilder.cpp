@@ -110,6 +110,7 @@ GameObject* ContentBuilder::BuildNode(const ObjectDesc& desc, GameObject* parent
     if (desc.rotation) o.transform().SetLocalEulerAngles(*desc.rotation);
     if (desc.scale) o.transform().SetLocalScale(*desc.scale);
 
+    o.ReserveComponents(desc.components.size());
     for (const ComponentDesc& c : desc.components) {
         std::unique_ptr<Component> made = c.factory ? (*c.factory)() : data_.registry.Make(c.type);
         if (!made) {

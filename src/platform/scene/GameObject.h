@@ -78,6 +78,8 @@ public:
     }
     // Attaches without Awake; builders that fill settings first call Awake themselves.
     Component& Attach(std::unique_ptr<Component> component);
+    // Room for `count` components in all, for a builder that knows how many it attaches.
+    void ReserveComponents(size_t count) { components_.reserve(count); }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
