@@ -269,11 +269,17 @@ void RaycastCalculate::Update() {
 // starts a component once, so a started controller on the road never reads the sensor again. Nor
 // is any sensor read once the run takes no more input. An editor view may draw or list the values
 // after any frame, so they are measured while one is there.
+// A swipe is refused too while inMoveLock is set, which only the completion of the drive that set
+// it clears. Swipes come in the input phase, before the components' updates, so what a frame
+// measures is read next frame at the soonest: a driving tank's sensor need not measure in a frame
+// whose tween phase surely does not complete the drive.
 bool RaycastCalculate::MayBeRead() const {
     const RunState& run = scene().runState();
     if (run.editorView) return true;
     if (run.inputEnded) return false;
-    return !controller_ || !controller_->started() || !controller_->inRoad;
+    if (!controller_ || !controller_->started()) return true;
+    if (controller_->inRoad) return false;
+    return !controller_->inMoveLock || (controller_->sequence.MayCompleteWithin(scene().time().deltaTime));
 }
 
 void RaycastCalculate::CalculateRaycast() {

@@ -188,6 +188,7 @@ struct ReadCase {
 };
 
 class SensorReaders : public TankScene, public ::testing::WithParamInterface<ReadCase> {};
+using SensorReadersScene = TankScene;
 
 TEST_P(SensorReaders, MeasuresWhileAnythingMayReadIt) {
     const ReadCase c = GetParam();
@@ -214,6 +215,34 @@ INSTANTIATE_TEST_SUITE_P(Tanks, SensorReaders,
                                            ReadCase{"on the road, started again", true, false, true, false, true},
                                            ReadCase{"in the yard, no more input", false, false, false, true, false},
                                            ReadCase{"no more input, an editor view attached", false, true, false, true, true}));
+
+// A driving tank's sensor may leave frames out, but whenever a swipe could read it (the drive is
+// over) it holds what a sensor measuring every frame holds: one on a child of the tank, with the
+// same points and no controller of its own, measures every frame.
+TEST_F(SensorReadersScene, ADrivingTanksSensorHoldsTheMeasureBeforeASwipeCanReadIt) {
+    TankController& tank = Tank("T", {0, 0, 0});
+    Wall({0, 0.5f, 9}, {4, 1, 1});
+    GameObject& behind = Wall({0, 0.5f, -6}, {4, 1, 1});
+    const RaycastCalculate& sensor = *tank.gameObject().GetComponent<RaycastCalculate>();
+    auto& every = ctx.Make("EveryFrame", &tank.gameObject()).AddComponent<RaycastCalculate>();
+    every.forwardRaycastTransforms = sensor.forwardRaycastTransforms;
+    every.backwardRaycastTransforms = sensor.backwardRaycastTransforms;
+    Begin();
+    Swipe(tank, 0, 0.2f);
+    ASSERT_TRUE(tank.inMoveLock);
+    int frames = 0, readable = 0;
+    for (; frames < 240 && readable < 3; ++frames) {
+        if (frames == 10) behind.transform().SetPosition({0, 0.5f, -9});
+        ctx.StepFrames(1);
+        if (tank.inMoveLock) continue;
+        ++readable;
+        EXPECT_EQ(sensor.forwardDistance, every.forwardDistance) << "frame " << frames;
+        EXPECT_EQ(sensor.backwardDistance, every.backwardDistance) << "frame " << frames;
+        EXPECT_EQ(sensor.backwardTank, every.backwardTank) << "frame " << frames;
+    }
+    EXPECT_EQ(readable, 3) << "the drive ended";
+    EXPECT_GT(frames, 20) << "the drive took some frames";
+}
 
 // A collider made in a frame is seen as it stood at the frame's first query after it was made;
 // a sensor that leaves its casts out still takes it in there, so a later query sees the same.

@@ -80,6 +80,10 @@ bool Sequence::IsActive() const {
     return manager && manager->IsAlive(index, generation);
 }
 
+bool Sequence::MayCompleteWithin(float dt) const {
+    return !manager || manager->MayCompleteWithin(index, generation, dt);
+}
+
 namespace tween {
 
 Tween Move(Transform& target, Vector3 end, float duration) { return Of(target).NewVector(false, target, end, duration); }

@@ -112,6 +112,9 @@ public:
     void Kill();
     bool IsActive() const;
     explicit operator bool() const { return IsActive(); }
+    // Whether the manager's next advance, by `dt`, may complete the sequence (run its OnComplete);
+    // false only when it surely does not. A sequence not running by itself, or none, may.
+    bool MayCompleteWithin(float dt) const;
 
     TweenManager* manager = nullptr;
     uint32_t index = 0;

@@ -114,6 +114,18 @@ bool TweenManager::IsAlive(uint32_t index, uint32_t generation) const {
     return generation != 0 && index < slotCount_ && Alive(index, generation);
 }
 
+bool TweenManager::MayCompleteWithin(uint32_t index, uint32_t generation, float dt) const {
+    if (!IsAlive(index, generation)) return true;
+    const Hot& h = hot(index);
+    const Cold& c = cold(index);
+    // A sequence of one loop that runs by itself advances by dt and completes only once its
+    // played time reaches its length (AdvanceSequence); one more advance's room leaves no doubt.
+    if (h.kind != Kind::Sequence || c.loops != 1 || c.parent != kNone) return true;
+    if (h.state != State::Pending && h.state != State::Playing) return true;
+    const double step = dt;
+    return !(step >= 0 && h.elapsed + 2 * step < static_cast<double>(h.duration));
+}
+
 void TweenManager::KillAll() {
     for (uint32_t i = 0; i < slotCount_; ++i) {
         Hot& h = hot(i);

@@ -47,6 +47,8 @@ public:
     Tween NewFloat(TweenGetter getter, TweenSetter setter, float end, float duration);
     Sequence NewSequence();
     bool IsAlive(uint32_t index, uint32_t generation) const;
+    // See Sequence::MayCompleteWithin.
+    bool MayCompleteWithin(uint32_t index, uint32_t generation, float dt) const;
     void SetEase(uint32_t index, uint32_t generation, Ease ease);
     void SetLoops(uint32_t index, uint32_t generation, int loops, LoopType type);
     void SetOnComplete(uint32_t index, uint32_t generation, TweenCallback callback);
