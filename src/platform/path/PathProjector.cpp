@@ -21,6 +21,24 @@ void PathProjector::SetPath(Ref<Path> path) {
     hasPercent_ = false;  // an answer on another path is no hint
 }
 
+bool PathProjector::TakeAnswerBefore(uint64_t hintBits) {
+    // Called with the last answer made where the object stands now, on the path as it is: an
+    // answer before it that was made there too, from this hint, is the one projecting would give.
+    const Projection& k = last_;
+    for (Projection& b : before_) {
+        if (b.valid && b.hinted == hasPercent_ && b.hintBits == hintBits && b.fromBits[0] == k.fromBits[0] &&
+            b.fromBits[1] == k.fromBits[1] && b.fromBits[2] == k.fromBits[2] && b.path == k.path &&
+            b.pathPose == k.pathPose && b.pathPoints == k.pathPoints) {
+            std::swap(last_, b);
+            percent_ = last_.percent;
+            return true;
+        }
+    }
+    before_[nextBefore_] = k;
+    nextBefore_ = (nextBefore_ + 1) % kKeptBefore;
+    return false;
+}
+
 void PathProjector::Project(const Path& p, Vector3 from) {
     // Reading the path's pose refreshes its world values, so that its pose version moves with the
     // next change of the path object or of an ancestor.
@@ -41,13 +59,8 @@ void PathProjector::Project(const Path& p, Vector3 from) {
             percent_ = k.percent;
             return;
         }
-        // Only a standing object can meet the answer before again.
-        if (before_.hinted == hasPercent_ && before_.hintBits == hintBits && standsAsFor(before_)) {
-            std::swap(last_, before_);
-            percent_ = k.percent;
-            return;
-        }
-        before_ = k;
+        // Only a standing object can meet an answer before the last again.
+        if (TakeAnswerBefore(hintBits)) return;
     }
     percent_ = hasPercent_ ? p.Project(from, percent_) : p.Project(from);
     k.valid = true;

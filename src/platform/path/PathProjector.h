@@ -34,8 +34,8 @@ private:
     // point, the hint, the control points and the path's pose alone, so when all of them are the
     // same to the bit the kept answer is the one projecting again would give. An object standing
     // still settles on an answer that is its own hint within a frame or two, and from then on
-    // costs nothing; or on two answers that are each other's hints (the hint's piece may round
-    // either way), so the one before is kept too while the object stands.
+    // costs nothing; or on a few answers each of which is the next one's hint (the hint's piece
+    // may round either way), so the answers before are kept too while the object stands.
     struct Projection {
         bool valid = false;
         uint32_t fromBits[3] = {};
@@ -52,13 +52,19 @@ private:
     };
     // Projects `from` (from the hint when there is one) or takes the kept answer.
     void Project(const Path& p, Vector3 from);
+    // With the last answer made where the object stands, on the path as it is, but from another
+    // hint: takes a kept answer made the same way from this hint, or keeps the last one among them.
+    [[gnu::noinline]] bool TakeAnswerBefore(uint64_t hintBits);
 
     Ref<Path> path_;
     ObjectHandle target_;
     double percent_ = 0;
     bool hasPercent_ = false;
     Projection last_;
-    Projection before_;
+    // Cycles of up to four answers are seen standing in the shipped levels.
+    static constexpr int kKeptBefore = 3;
+    Projection before_[kKeptBefore];
+    int nextBefore_ = 0;  // the one to give up next
 };
 
 }  // namespace yf

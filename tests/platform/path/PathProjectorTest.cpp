@@ -100,7 +100,7 @@ TEST_F(PathProjectorTest, StandingStillKeepsTheAnswerUntilThePathChanges) {
 }
 
 TEST_F(PathProjectorTest, AnswersKeptWhileStandingFollowEveryChangeOfTheRoad) {
-    // A standing object keeps its answer and the one before it. A road given again makes the next
+    // A standing object keeps its answer and a few before it. A road given again makes the next
     // projection unhinted, as one before a change of the road was: only a fresh one will do.
     const std::vector<Vector3> other = {{0, 0, 0}, {0, 0, 9}, {5, 0, 15}, {12, 0, 17}};
     const Vector3 at{6, 0, 12};
