@@ -28,8 +28,9 @@ void Path::Reflect(Reflector& r) {
     dirty_ = true;
     ++pointsVersion_;
     // A missing or empty list is reported by the reader. A road of no length leads nowhere, and
-    // whatever moves along it would divide by its length.
-    if (points_.empty() || !curve().degenerate()) return;
+    // whatever moves along it would divide by its length. Only a visitor that takes faults needs
+    // the curve now; for any other the next use makes it (Awake, for a clone).
+    if (points_.empty() || !r.TakesFaults() || !curve().degenerate()) return;
     if (points_.size() == 1)
         r.Invalid("points", "a path needs at least two control points, got 1");
     else
