@@ -12,6 +12,14 @@ namespace yf {
 
 namespace {
 const ObjectSlot* TableOf(const ObjectHandle& h) { return h.run ? h.run->objects.slots : nullptr; }
+
+// A belt the lanes do not pose: one in step takes the side's step (as the first belt's), any other
+// its own. Out of line, so that the lanes' loop keeps its registers.
+[[gnu::noinline]] void MoveAlone(Belt& belt, bool inStep, float speed, float deltaTime) {
+    if (!inStep) return belt.Move(speed, deltaTime);
+    const float v = Belt::Stepped(belt.value, speed, deltaTime);
+    belt.MoveTo(v, std::clamp(v, 0.0f, 1.0f), Mathf::Clamp01(v));
+}
 }  // namespace
 
 void BeltLanes::Build(const std::vector<Belt>& side) {
@@ -118,16 +126,13 @@ void BeltLanes::Move(std::vector<Belt>& side, float speed, float deltaTime, uint
             // poses by its own fields.
             const bool inStep = Belt::SameBits(belt.value, from) && belt.posed == posed;
             if (!inStep || belt.beltTransform.serial != handles[l].serial) [[unlikely]] {
-                if (inStep)
-                    belt.MoveTo(v, t, u);
-                else
-                    belt.Move(speed, deltaTime);
+                MoveAlone(belt, inStep, speed, deltaTime);
                 continue;
             }
             belt.value = v;
             if (Transform* segment = segments[l]) {
                 const float* p = poses[l];
-                segment->SetLocalPositionAndRotation({p[0], p[1], p[2]}, {p[4], p[5], p[6], p[7]});
+                segment->SetLocalPositionAndRotation(p, p + 4);
                 belt.posed = true;
             }
         }

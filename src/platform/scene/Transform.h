@@ -61,6 +61,18 @@ public:
         MarkStale();
         NoteChange();
     }
+    // The same from floats in memory, the position's three then the rotation's four, for a
+    // caller that makes many poses at once into a buffer: they are compared and copied from
+    // where they lie.
+    void SetLocalPositionAndRotation(const float* position, const float* rotation) {
+        if (std::memcmp(&local_.position, position, sizeof(Vector3)) == 0 &&
+            std::memcmp(&local_.rotation, rotation, sizeof(Quaternion)) == 0)
+            return;
+        std::memcpy(static_cast<void*>(&local_.position), position, sizeof(Vector3));
+        std::memcpy(static_cast<void*>(&local_.rotation), rotation, sizeof(Quaternion));
+        MarkStale();
+        NoteChange();
+    }
     void SetLocalScale(Vector3 s) {
         if (SameBits(local_.scale, s)) return;
         local_.scale = s;
