@@ -1,6 +1,5 @@
 #include "platform/path/PathProjector.h"
 
-#include <algorithm>
 #include <bit>
 #include <utility>
 
@@ -39,7 +38,25 @@ bool PathProjector::TakeAnswerBefore(uint64_t hintBits) {
     return false;
 }
 
-void PathProjector::Project(const Path& p, Vector3 from) {
+void PathProjector::Reproject(const Path& p, Vector3 from, uint64_t hintBits, uint32_t poseVersion,
+                              uint32_t pointsVersion) {
+    percent_ = hasPercent_ ? p.Project(from, percent_) : p.Project(from);
+    Projection& k = last_;
+    k.valid = true;
+    k.fromBits[0] = std::bit_cast<uint32_t>(from.x);
+    k.fromBits[1] = std::bit_cast<uint32_t>(from.y);
+    k.fromBits[2] = std::bit_cast<uint32_t>(from.z);
+    k.hinted = hasPercent_;
+    k.hintBits = hintBits;
+    k.path = path_.raw;
+    k.pathPose = poseVersion;
+    k.pathPoints = pointsVersion;
+    k.percent = percent_;
+    k.positionMade = k.rotationMade = false;  // the kept pose belonged to the old answer
+}
+
+// Inline in Update: a standing object goes no further, and this runs for every projector every frame.
+[[gnu::always_inline]] inline void PathProjector::Project(const Path& p, Vector3 from) {
     // Reading the path's pose refreshes its world values, so that its pose version moves with the
     // next change of the path object or of an ancestor.
     const Transform& pathPose = p.transform();
@@ -62,16 +79,7 @@ void PathProjector::Project(const Path& p, Vector3 from) {
         // Only a standing object can meet an answer before the last again.
         if (TakeAnswerBefore(hintBits)) return;
     }
-    percent_ = hasPercent_ ? p.Project(from, percent_) : p.Project(from);
-    k.valid = true;
-    std::copy(fromBits, fromBits + 3, k.fromBits);
-    k.hinted = hasPercent_;
-    k.hintBits = hintBits;
-    k.path = path_.raw;
-    k.pathPose = poseVersion;
-    k.pathPoints = pointsVersion;
-    k.percent = percent_;
-    k.positionMade = k.rotationMade = false;  // the kept pose belonged to the old answer
+    Reproject(p, from, hintBits, poseVersion, pointsVersion);
 }
 
 void PathProjector::Update() {

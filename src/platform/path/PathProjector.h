@@ -52,6 +52,9 @@ private:
     };
     // Projects `from` (from the hint when there is one) or takes the kept answer.
     void Project(const Path& p, Vector3 from);
+    // Projects anew and keeps the answer with what it was made from.
+    [[gnu::noinline]] void Reproject(const Path& p, Vector3 from, uint64_t hintBits, uint32_t poseVersion,
+                                     uint32_t pointsVersion);
     // With the last answer made where the object stands, on the path as it is, but from another
     // hint: takes a kept answer made the same way from this hint, or keeps the last one among them.
     [[gnu::noinline]] bool TakeAnswerBefore(uint64_t hintBits);
