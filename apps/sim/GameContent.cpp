@@ -34,7 +34,8 @@ GameContent LoadGameContent(const std::string& dir, ContentLibrary::Check shippe
     if (dir.empty()) {
         content.source = "built-in";
         content.library = ContentLibrary::Load(EmbeddedContent(), registry, content.faults, shippedCheck);
-        content.hash = ContentHash(EmbeddedContent());
+        // What ContentHash gives for these files, computed when they were built in.
+        content.hash = Hash64::Hex(EmbeddedContentHash());
         return content;
     }
     content.source = dir;

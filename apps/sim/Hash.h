@@ -38,10 +38,11 @@ public:
 
     uint64_t value() const { return value_; }
     // Sixteen hex digits.
-    std::string Hex() const {
+    std::string Hex() const { return Hex(value_); }
+    static std::string Hex(uint64_t value) {
         static constexpr char kDigits[] = "0123456789abcdef";
         std::string s(16, '0');
-        for (int i = 0; i < 16; ++i) s[static_cast<size_t>(15 - i)] = kDigits[(value_ >> (4 * i)) & 0xf];
+        for (int i = 0; i < 16; ++i) s[static_cast<size_t>(15 - i)] = kDigits[(value >> (4 * i)) & 0xf];
         return s;
     }
 

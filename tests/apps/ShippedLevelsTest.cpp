@@ -64,6 +64,12 @@ TEST(ShippedContent, Validates) {
     EXPECT_FALSE(ShippedLevels().empty());
 }
 
+// The built-in content's identity is computed when the program is built; it must be the one the
+// same files give when read as a folder, or no recording made of one would replay on the other.
+TEST(ShippedContent, HasTheHashItsFolderHas) {
+    EXPECT_EQ(LoadGameContent("").hash, LoadGameContent(std::string(YF_SOURCE_DIR) + "/content").hash);
+}
+
 // A scripted run through the first level into the second, with fights on the road: twice the
 // same bytes in summary and trace, and its recording replays to that trace.
 TEST(ShippedContent, ScriptedRunRepeatsToTheByteAndReplays) {
