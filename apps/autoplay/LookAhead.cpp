@@ -277,6 +277,11 @@ LookResult SimulateJob(Engine& engine, YardWatch watch, const LookJob& job, cons
         lastTank = want.tank;
     }
 
+    // From here a copy with nothing to make after its swipes gives no input, so what only input
+    // reads (the tanks' sensors) is not measured while its yard settles and after; the run's own
+    // value comes back when the job is done.
+    const bool inputEnded = engine.runState().inputEnded;
+    if (job.then.empty()) engine.runState().inputEnded = true;
     if (r.applied && !job.swipes.empty()) {
         const double since = engine.time();
         while (!watch.settled() && !over() && engine.time() - since < settings.settleLimit) step();
@@ -313,9 +318,8 @@ LookResult SimulateJob(Engine& engine, YardWatch watch, const LookJob& job, cons
         double stillSince = -1;
         std::vector<TankView> stillTanks;
         uint64_t sinceCheck = 0;
-        // From here the copy gives no input, so what only input reads (the tanks' sensors) is not
-        // measured; the run's own value comes back when the job is done.
-        const bool inputEnded = std::exchange(engine.runState().inputEnded, true);
+        // From here the copy gives no input either way.
+        engine.runState().inputEnded = true;
         while (!over() && engine.time() - start < settings.horizon) {
             playOn();
             if (!job.winOnly || ++sinceCheck < kStillCheckFrames || over()) continue;
@@ -341,8 +345,8 @@ LookResult SimulateJob(Engine& engine, YardWatch watch, const LookJob& job, cons
                 break;
             }
         }
-        engine.runState().inputEnded = inputEnded;
     }
+    engine.runState().inputEnded = inputEnded;
 
     if (stale) game = GameSnapshot::Take(engine);
     for (const UnitView& u : game.level.units) r.soldiersAlive += u.soldiers;

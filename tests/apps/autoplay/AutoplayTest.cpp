@@ -445,9 +445,10 @@ TEST(LookAhead, ARolloutForAWinStopsOnlyWhenNoTankCanReachTheEnd) {
     EXPECT_EQ(r[3].frames, r[1].frames);
 }
 
-// Playing on without input, a copy leaves the tanks' sensors unmeasured, which changes nothing it
-// finds: the same jobs give the same results on a run whose editor view makes them measure, and
-// the run takes input again afterwards.
+// Once a copy has made its last input (its swipes, when nothing is to follow them; else the
+// swipes that follow), it leaves the tanks' sensors unmeasured while its yard settles and while it
+// plays on, which changes nothing it finds: the same jobs give the same results on a run whose
+// editor view makes them measure, and the run takes input again afterwards.
 TEST(LookAhead, APlayOnWithoutSensorsFindsWhatOneWithThemFinds) {
     // Doing nothing loses; clearing the lane and then sending Tank_A, as one job or with Tank_A
     // sent after the yard settles, wins.
@@ -482,6 +483,14 @@ TEST(LookAhead, APlayOnWithoutSensorsFindsWhatOneWithThemFinds) {
         EXPECT_EQ(x.soldiersAlive, y.soldiersAlive) << which;
         EXPECT_EQ(x.tanksAlive, y.tanksAlive) << which;
         EXPECT_EQ(x.made.size(), y.made.size()) << which;
+        EXPECT_EQ(x.entered, y.entered) << which;
+        EXPECT_EQ(x.settledTime, y.settledTime) << which;
+        // (The yard keys name tanks by serial, which each run hands out anew.)
+        ASSERT_EQ(x.next.size(), y.next.size()) << which;
+        for (size_t i = 0; i < x.next.size(); ++i) {
+            EXPECT_EQ(x.next[i].tankName, y.next[i].tankName) << which;
+            EXPECT_EQ(x.next[i].forward, y.next[i].forward) << which;
+        }
     }
 }
 
