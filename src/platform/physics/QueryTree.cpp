@@ -54,6 +54,7 @@ bool Overlaps(const btDbvtVolume& a, const btDbvtVolume& b) {
 
 // A ray in the form the box test takes: origin and inverse direction, one axis a lane.
 struct SlabRay {
+    SlabRay() = default;
     SlabRay(Vector3 origin, Vector3 inverse)
         : o(_mm_setr_ps(origin.x, origin.y, origin.z, 0)), inv(_mm_setr_ps(inverse.x, inverse.y, inverse.z, 0)) {}
     __m128 o, inv;
@@ -329,6 +330,24 @@ namespace {
 }
 __m128 Load(Vector3 v) { return _mm_setr_ps(v.x, v.y, v.z, 0); }
 
+// A kept answer's reach and ray in the form the tests below take, made once for many changes.
+struct Probe {
+    Probe() = default;
+    explicit Probe(const RayCache& c)
+        : reachMin(Load(c.reachMin)), reachMax(Load(c.reachMax)), ray(c.origin, c.inverse),
+          limit(c.found ? c.distance : c.maxDistance) {}
+    __m128 reachMin, reachMax;
+    SlabRay ray;
+    float limit;
+};
+
+// The same test as Touches.
+[[gnu::always_inline]] inline bool Touches(const Probe& p, const btDbvtVolume& v) {
+    if (Apart(v, p.reachMin, p.reachMax)) return false;
+    float enter;
+    return Slab(v, p.ray, p.limit, enter);
+}
+
 // A change comes within a kept answer's distance by the walk's own entry test.
 [[gnu::always_inline]] inline bool Touches(const RayCache& c, const btDbvtVolume& v) {
     if (Apart(v, Load(c.reachMin), Load(c.reachMax))) return false;
@@ -402,11 +421,22 @@ bool QueryTree::GroupHolds(RayGroupCache& group, uint32_t layerMask, bool hitTri
         // The same changes as below, in another order, which whether any touches does not hang
         // on: the runs' own since the stamp (older ones are passed over unread, their runs' boxes
         // still bounding the rest), then those before and after the runs one by one.
+        // Many changes may come near: each ray's probe is made once, when the first does.
+        Probe probes[RayGroupCache::kMaxRays];
+        bool probed = false;
         for (int r = 0; r < runs->runs; ++r) {
             if (Apart(runs->box[r], reachMin, reachMax)) continue;
             for (int j = runs->begin[r]; j < runs->begin[r + 1]; ++j) {
                 const uint64_t n = runs->from + runs->order[j];
-                if (n >= since && touched(changes_[n % kChangesKept])) return false;
+                if (n < since) continue;
+                const btDbvtVolume& v = changes_[n % kChangesKept];
+                if (Apart(v, reachMin, reachMax)) continue;
+                if (!probed) {
+                    for (size_t i = 0; i < group.rays; ++i) probes[i] = Probe(*group.cache[i]);
+                    probed = true;
+                }
+                for (size_t i = 0; i < group.rays; ++i)
+                    if (Touches(probes[i], v)) return false;
             }
         }
         for (uint64_t n = since; n < runs->from; ++n)
