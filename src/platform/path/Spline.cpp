@@ -475,7 +475,8 @@ inline uint32_t Spline::SampleAtS(double s) const {
     return j;
 }
 
-double Spline::UAtS(double s) const {
+// Inline: every pose and position at a distance starts here.
+inline double Spline::UAtS(double s) const {
     uint32_t j = SampleAtS(s);
     const Sample& a = samples_[j];
     double y = std::clamp((s - a.s) * a.inverseLength, 0.0, 1.0);
@@ -502,6 +503,14 @@ Vec3d Spline::PositionAt(double s) const {
     return PositionAtU(UAtS(std::clamp(s, 0.0, length_)));
 }
 
+// Inline: every pose ends here; a stop of the parameter is rare and out of line.
+inline Vec3d Spline::UnitTangent(double u, Vec3d d1) const {
+    double m = d1.sqrMagnitude();
+    if (m > 1e-24) [[likely]]
+        return d1 * (1.0 / std::sqrt(m));
+    return ChordTangent(u);
+}
+
 Vec3d Spline::TangentAt(double s) const {
     if (spans_.empty()) return {};
     double u = UAtS(std::clamp(s, 0.0, length_));
@@ -526,12 +535,10 @@ void Spline::PoseAt(double s, Vec3d& position, Vec3d& tangent) const {
     tangent = UnitTangent(u, e.d1);
 }
 
-Vec3d Spline::UnitTangent(double u, Vec3d d1) const {
-    double m = d1.sqrMagnitude();
-    if (m > 1e-24) return d1 * (1.0 / std::sqrt(m));
+Vec3d Spline::ChordTangent(double u) const {
     // A momentary stop of the parameter: the direction of travel is that of the nearby chord.
     Vec3d e = PositionAtU(std::min(u + 1e-3, double(spans_.size()))) - PositionAtU(std::max(u - 1e-3, 0.0));
-    m = e.sqrMagnitude();
+    double m = e.sqrMagnitude();
     return m > 0 ? e * (1.0 / std::sqrt(m)) : Vec3d{};
 }
 

@@ -129,6 +129,8 @@ private:
     Vec3d PositionAtU(double u) const;
     // The unit tangent at u from the derivative there.
     Vec3d UnitTangent(double u, Vec3d d1) const;
+    // The unit direction of the chord around u, for a derivative too short to give one.
+    Vec3d ChordTangent(double u) const;
     double UAtS(double s) const;
     double SAtU(double u) const;
     double SAtSpan(uint32_t span, double t) const;
