@@ -134,20 +134,24 @@ void Engine::StartPending() {
     startsQuietAt_ = scene_->activations();
 }
 
-void Engine::UpdateComponents() {
+// Every component of the pass overrides Update, so guessing the base's empty Update at each call
+// only adds a test.
+__attribute__((optimize("no-devirtualize-speculatively"))) void Engine::UpdateComponents() {
     // Destruction is deferred to the end of the frame, so the pointers stay valid for the pass;
     // components made during it are not in it (they have not started). The pass walks its own
-    // copy of the scene's update order, taken again only when that order has changed.
-    if (updateListVersion_ != scene_->orderVersion()) {
-        const std::vector<Component*>& order = scene_->UpdateOrder();
+    // copy of the scene's update order, taken again only when that order has changed. A scene
+    // load is deferred to the end of the frame as well, so the scene stays the one of the pass.
+    const Scene& scene = *scene_;
+    if (updateListVersion_ != scene.orderVersion()) {
+        const std::vector<Component*>& order = scene.UpdateOrder();
         updateList_.assign(order.begin(), order.end());
-        updateListVersion_ = scene_->orderVersion();
+        updateListVersion_ = scene.orderVersion();
     }
     for (Component* c : updateList_) {
         if (!c->started_ || !c->enabled) continue;
         GameObject& o = c->gameObject();
         // Read afresh for each component: an Update may switch objects on or off.
-        if (o.isDestroying() || !o.activeInHierarchy(scene_->activations())) continue;
+        if (o.isDestroying() || !o.activeInHierarchy(scene.activations())) continue;
         c->Update();
     }
 }
