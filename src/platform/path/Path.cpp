@@ -86,11 +86,16 @@ inline const Path::Chain* Path::PlainChain() const {
     return chain_.plain ? &chain_ : nullptr;
 }
 
-Vector3 Path::ToWorldPoint(Vector3 p) const {
-    if (const Chain* chain = PlainChain()) {
+// Inline, with the chain that only shifts (every shipped road) first: every pose ends here.
+inline Vector3 Path::ToWorldPoint(Vector3 p) const {
+    if (const Chain* chain = PlainChain()) [[likely]] {
         for (int i = 0; i < chain->count; ++i) p += chain->steps[i];
         return p;
     }
+    return ToWorldPointThroughChain(p);
+}
+
+Vector3 Path::ToWorldPointThroughChain(Vector3 p) const {
     for (const Transform* t = &transform(); t; t = t->parent()) {
         if (Vector3 s = t->localScale(); !IsOne(s)) p = Vector3::Scale(s, p);
         if (Quaternion r = t->localRotation(); !IsIdentity(r)) p = r * p;
@@ -99,7 +104,7 @@ Vector3 Path::ToWorldPoint(Vector3 p) const {
     return p;
 }
 
-Vector3 Path::ToWorldDirection(Vector3 d) const {
+inline Vector3 Path::ToWorldDirection(Vector3 d) const {
     if (PlainChain()) return d;
     for (const Transform* t = &transform(); t; t = t->parent()) {
         if (Vector3 s = t->localScale(); !IsOne(s)) d = Vector3::Scale(s, d);
@@ -108,11 +113,16 @@ Vector3 Path::ToWorldDirection(Vector3 d) const {
     return d;
 }
 
-Vector3 Path::ToLocalPoint(Vector3 p) const {
-    if (const Chain* chain = PlainChain()) {
+// Inline, as ToWorldPoint: every projection starts here.
+inline Vector3 Path::ToLocalPoint(Vector3 p) const {
+    if (const Chain* chain = PlainChain()) [[likely]] {
         for (int i = chain->count; i-- > 0;) p -= chain->steps[i];
         return p;
     }
+    return ToLocalPointThroughChain(p);
+}
+
+Vector3 Path::ToLocalPointThroughChain(Vector3 p) const {
     constexpr int kMaxDepth = 32;
     const Transform* chain[kMaxDepth];
     int depth = 0;
@@ -148,7 +158,7 @@ Vector3 Path::EvaluatePosition(double percent) const {
     return ToWorldPoint(c.PositionAt(Clamp01(percent) * c.length()).ToFloat());
 }
 
-Vector3 Path::WorldTangent(Vector3 local) const {
+inline Vector3 Path::WorldTangent(Vector3 local) const {
     Vector3 world = ToWorldDirection(local).normalized();
     return world.sqrMagnitude() > 0 ? world : transform().forward();
 }

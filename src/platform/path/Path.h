@@ -81,6 +81,9 @@ private:
     // The world direction of a local tangent, or the object's forward where it has none.
     Vector3 WorldTangent(Vector3 local) const;
     Vector3 ToLocalPoint(Vector3 world) const;
+    // Their walks for a chain that turns or scales.
+    Vector3 ToWorldPointThroughChain(Vector3 local) const;
+    Vector3 ToLocalPointThroughChain(Vector3 world) const;
 
     // The parent chain's translations, innermost first, when no transform on it turns or scales
     // (the usual road): a point then only moves by them, in the walk's order. Kept while the
