@@ -63,7 +63,9 @@ constexpr uint64_t HashOfJsonFiles() {
         if (!IsJson(e->path)) continue;
         for (const char* p = e->path; *p; ++p) mix(static_cast<unsigned char>(*p));
         mix(0);
-        for (size_t i = 0; i < e->size; ++i) mix(e->data[i]);
+        // In blocks: the compiler allows a constant-evaluated loop only so many turns.
+        for (size_t block = 0; block < e->size; block += 65536)
+            for (size_t i = block; i < e->size && i < block + 65536; ++i) mix(e->data[i]);
         mix(0);
     }
     return value;
