@@ -195,7 +195,8 @@ bool Animator::ConditionsHold(const Transition& t) const {
     return true;
 }
 
-void Animator::Advance(float seconds) {
+// Inline in Update, its one caller: a frame of a layer that searches nothing is a few instructions.
+inline void Animator::Advance(float seconds) {
     EnsureBuilt();
     double step = static_cast<double>(seconds) * speed;
     if (!std::isfinite(step)) step = 0;

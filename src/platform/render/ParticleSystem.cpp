@@ -70,7 +70,16 @@ void ParticleSystem::Stop(bool clear) {
     if (clear) particles_.clear();
 }
 
-void ParticleSystem::Update() { Simulate(scene().time().deltaTime); }
+void ParticleSystem::Update() {
+    const float seconds = scene().time().deltaTime;
+    // Nothing alive and nothing to emit (most systems, most frames): all the frame does is end a
+    // play that does not loop, as Simulate would.
+    if (particles_.empty() && !emitting_ && seconds > 0 && std::isfinite(seconds)) {
+        if (!looping) playing_ = false;
+        return;
+    }
+    Simulate(seconds);
+}
 
 void ParticleSystem::Simulate(float seconds) {
     if (!(seconds > 0) || !std::isfinite(seconds)) return;
