@@ -6,7 +6,7 @@
 namespace yf {
 
 GameObject::GameObject(Scene& scene, ObjectHandle handle, std::string name)
-    : handle_(handle), name_(std::move(name)), scene_(&scene), transform_(*this) {}
+    : name_(std::move(name)), handle_(handle), scene_(&scene), transform_(*this) {}
 
 GameObject::~GameObject() = default;
 

@@ -140,19 +140,19 @@ private:
     // activeInHierarchy when the kept answer is out of date: a walk up to the first kept answer.
     bool AnswerActiveInHierarchy() const;
 
-    ObjectHandle handle_;
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool destroying_ = false;
-    // What the state hash reads of a changed object, with the scene pointer that posing reads,
-    // lies just before the transform, which holds the rest.
+    // What the state hash reads of a changed object (its flag, name hash and slot index), with
+    // the scene pointer that posing reads, lies just before the transform, which holds the rest.
     mutable bool nameHashed_ = false;
     bool active_ = true;
     // activeInHierarchy's last answer, and the scene's activation count when it was given.
     mutable bool activeInHierarchy_ = false;
     mutable uint64_t nameHash_ = 0;
     mutable uint64_t activeAnsweredAt_ = 0;
+    ObjectHandle handle_;
     Scene* scene_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
