@@ -132,21 +132,37 @@ TEST_F(SensorTest, RaysFollowTheirPoints) {
 // A standing sensor's rays keep their answers, but the object a hit names is its collider's body's
 // as the scene now stands, and the distances are written again each frame.
 TEST_F(SensorTest, AStandingSensorNamesTheBodyItsHitComesToBelongTo) {
-    GameObject& crate = ctx.Make("Crate");
+    GameObject& holder = ctx.Make("Holder");
+    GameObject& crate = ctx.Make("Crate", &holder);
     crate.transform().SetPosition({0, 0, 3.5f});
     crate.AddComponent<BoxCollider>();
     ctx.StepFrames(3);
     ASSERT_EQ(sensor->forwardTank, crate.handle());
+    holder.AddComponent<Rigidbody>().isKinematic = true;
+    ctx.StepFrames(1);
+    EXPECT_EQ(sensor->forwardTank, holder.handle()) << "the holder became its body";
     GameObject& body = ctx.Make("Body");
     body.AddComponent<Rigidbody>().isKinematic = true;
-    crate.transform().SetParent(&body.transform());
+    holder.transform().SetParent(&body.transform());
     ctx.StepFrames(2);
-    EXPECT_EQ(sensor->forwardTank, body.handle());
+    EXPECT_EQ(sensor->forwardTank, holder.handle()) << "the nearest body names it";
     sensor->forwardDistance[1] = -1;
     sensor->forwardTank = {};
     ctx.StepFrames(1);
     EXPECT_NEAR(sensor->forwardDistance[1], 3, 1e-4f);
-    EXPECT_EQ(sensor->forwardTank, body.handle());
+    EXPECT_EQ(sensor->forwardTank, holder.handle());
+}
+
+// Points that trade places, each with the pose version the other's ray was read at.
+TEST_F(SensorTest, PointsThatTradePlacesTradeTheirRays) {
+    Obstacle("Right", 1, 4);
+    ctx.StepFrames(2);
+    ASSERT_NEAR(sensor->forwardDistance[2], 4, 1e-4f);
+    ASSERT_EQ(sensor->forwardDistance[0], 100);
+    std::swap(sensor->forwardRaycastTransforms[0], sensor->forwardRaycastTransforms[2]);
+    ctx.StepFrames(1);
+    EXPECT_NEAR(sensor->forwardDistance[0], 4, 1e-4f);
+    EXPECT_EQ(sensor->forwardDistance[2], 100);
 }
 
 TEST_F(SensorTest, DrawsEachRayRedForTheMissMarkerAndGreenForAHit) {
