@@ -14,10 +14,6 @@ uint32_t NewComponentTypeId() {
     return next.fetch_add(1);
 }
 
-Transform& Component::transform() const { return owner_->transform(); }
-
-Scene& Component::scene() const { return owner_->scene(); }
-
 ComponentHandle Component::handle() const { return {owner_->handle(), slot_}; }
 
 RoutineHandle Component::StartRoutine(Routine routine) {

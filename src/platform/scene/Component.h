@@ -71,10 +71,12 @@ public:
     virtual void CheckContent(ContentCheck& check) const { (void)check; }
 
     GameObject& gameObject() const { return *owner_; }
-    Transform& transform() const;
+    // Both inline (defined with GameObject, which this header brings in at its end): most
+    // components' Update reaches its transform or the run's time through them every frame.
+    inline Transform& transform() const;
     // The scene of this component's object: its way to the run's time, random numbers, tweens,
     // physics and input.
-    Scene& scene() const;
+    inline Scene& scene() const;
     ComponentHandle handle() const;
     bool enabled = true;
     bool started() const { return started_; }
@@ -100,3 +102,7 @@ Ref<T>::Ref(T* c) {
 }
 
 }  // namespace yf
+
+// After Component, so that GameObject (which includes this header) is complete wherever a
+// component is, for the inline accessors above.
+#include "platform/scene/GameObject.h"
