@@ -58,14 +58,14 @@ void TrackBelt::Start() {
 void TrackBelt::Update() {
     const InputSystem& input = scene().input();
     const float dt = scene().time().deltaTime;
-    if (input.GetKey(Key::R)) MoveSide(rightTrackBelts, rightLanes_, speed, dt);
-    if (input.GetKey(Key::L)) MoveSide(leftTrackBelts, leftLanes_, speed, dt);
+    if (input.GetKey(Key::R)) MoveSide(rightTrackBelts, speed, dt);
+    if (input.GetKey(Key::L)) MoveSide(leftTrackBelts, speed, dt);
     CalculateTankSpeed();
-    MoveSide(leftTrackBelts, leftLanes_, speed * tankSpeed, dt);
-    MoveSide(rightTrackBelts, rightLanes_, speed * tankSpeed, dt);
+    MoveSide(leftTrackBelts, speed * tankSpeed, dt);
+    MoveSide(rightTrackBelts, speed * tankSpeed, dt);
 }
 
-void TrackBelt::MoveSide(std::vector<Belt>& side, BeltLanes& lanes, float speed, float deltaTime) {
+void TrackBelt::MoveSide(std::vector<Belt>& side, float speed, float deltaTime) {
     if (side.empty()) return;
     // A standing tank's side: every belt posed and in step with the first, which stays put, so
     // the loop below would pose none. Told here, without the posing loop's set-up.
@@ -74,10 +74,10 @@ void TrackBelt::MoveSide(std::vector<Belt>& side, BeltLanes& lanes, float speed,
         std::all_of(side.begin(), side.end(),
                     [from](const Belt& b) { return b.posed && Belt::SameBits(b.value, from); }))
         return;
-    PoseSide(side, lanes, speed, deltaTime);
+    PoseSide(side, speed, deltaTime);
 }
 
-void TrackBelt::PoseSide(std::vector<Belt>& side, BeltLanes& lanes, float speed, float deltaTime) {
+void TrackBelt::PoseSide(std::vector<Belt>& side, float speed, float deltaTime) {
     // The belts of a side start at 0 and take the same steps, so they stay in step: the first
     // one's step, its clamps and whether it stays put serve every belt with its value and posed
     // flag, and any other belt (one set by hand, or whose segment is gone) moves on its own.
@@ -85,7 +85,7 @@ void TrackBelt::PoseSide(std::vector<Belt>& side, BeltLanes& lanes, float speed,
     const bool posed = side.front().posed;
     if (!(posed && Belt::SameBits(Belt::Stepped(from, speed, deltaTime), from))) {
         // The usual case, a moving side, is posed four belts at a time.
-        lanes.Move(side, speed, deltaTime, scene().orderVersion());
+        (&side == &leftTrackBelts ? leftLanes_ : rightLanes_).Move(side, speed, deltaTime, scene().orderVersion());
         return;
     }
     // The belts in step stay put; the others move on their own.

@@ -26,9 +26,10 @@ public:
 
 private:
     // Moves every belt of a side, in order, as moving each one would.
-    void MoveSide(std::vector<Belt>& side, BeltLanes& lanes, float speed, float deltaTime);
+    void MoveSide(std::vector<Belt>& side, float speed, float deltaTime);
     // MoveSide's posing loop, kept out of line so that a standing side pays none of its set-up.
-    [[gnu::noinline]] void PoseSide(std::vector<Belt>& side, BeltLanes& lanes, float speed, float deltaTime);
+    // A side's lanes are its own (leftLanes_ for leftTrackBelts, rightLanes_ for the other).
+    [[gnu::noinline]] void PoseSide(std::vector<Belt>& side, float speed, float deltaTime);
 
     float speed = 0;
     BeltLanes leftLanes_, rightLanes_;
