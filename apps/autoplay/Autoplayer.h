@@ -56,6 +56,8 @@ public:
     std::optional<double> DefaultSeconds() const override { return std::nullopt; }
     bool Succeeded() const override { return finished_ == "won"; }
     void AddToSummary(nlohmann::ordered_json& summary) const override;
+    // A swipe's press and release come in two frames.
+    bool MayPressAndReleaseTogether(uint64_t) const override { return false; }
 
     struct SwipeRecord {
         double t = 0;

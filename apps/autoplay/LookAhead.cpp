@@ -207,6 +207,8 @@ LookResult SimulateJob(Engine& engine, YardWatch watch, const LookJob& job, cons
         down.reset();
         up.reset();
     };
+    // Its swipes press in one frame and release in the next.
+    const bool together = std::exchange(engine.runState().pressAndReleaseTogether, false);
 
     GameSnapshot game = GameSnapshot::Take(engine);
     const LevelEnd before = LevelEnd::Read(engine);
@@ -352,6 +354,7 @@ LookResult SimulateJob(Engine& engine, YardWatch watch, const LookJob& job, cons
     for (const UnitView& u : game.level.units) r.soldiersAlive += u.soldiers;
     for (const TankView& t : game.level.tanks) r.tanksAlive += t.state != TankState::DEAD;
     r.frames = engine.frameCount() - firstFrame;
+    engine.runState().pressAndReleaseTogether = together;
     engine.inputHook = nullptr;
     return r;
 }

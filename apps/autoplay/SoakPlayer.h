@@ -28,6 +28,8 @@ public:
     std::optional<double> DefaultSeconds() const override { return player_.DefaultSeconds(); }
     bool Succeeded() const override { return !finished_ && player_.Succeeded(); }
     void AddToSummary(nlohmann::ordered_json& summary) const override;
+    // Its own presses are buttons'; the pointer is the autoplayer's.
+    bool MayPressAndReleaseTogether(uint64_t frame) const override { return player_.MayPressAndReleaseTogether(frame); }
 
 private:
     struct Sample {

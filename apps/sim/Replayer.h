@@ -18,6 +18,7 @@ public:
     void InputPhase(SimRunner& runner) override;
     std::optional<std::string> Finished() const override { return finished_; }
     std::optional<double> DefaultSeconds() const override { return std::nullopt; }
+    bool MayPressAndReleaseTogether(uint64_t frame) const override;
 
 private:
     const Recording& recording_;

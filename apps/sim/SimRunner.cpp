@@ -74,6 +74,9 @@ bool SimRunner::StepFrame() {
     }
     uint64_t frame = engine_.frameCount();
     double frameTime = engine_.time();
+    // A script may press and release at once; the player says whether it will.
+    engine_.runState().pressAndReleaseTogether =
+        nextAction_ < script_.actions.size() || (player_ && player_->MayPressAndReleaseTogether(frame + 1));
     engine_.Step();
     TraceNewReports(frame);
     HashFrame();

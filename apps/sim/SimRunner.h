@@ -48,6 +48,11 @@ public:
     virtual bool Succeeded() const { return true; }
     // Its own keys for the summary.
     virtual void AddToSummary(nlohmann::ordered_json& summary) const { (void)summary; }
+    // Whether its input in this frame may hold a pointer press and its release together.
+    virtual bool MayPressAndReleaseTogether(uint64_t frame) const {
+        (void)frame;
+        return true;
+    }
 };
 
 struct SimConfig {

@@ -7,6 +7,7 @@
 #include <bit>
 #include <span>
 
+#include "platform/input/InputSystem.h"
 #include "platform/render/Gizmos.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
@@ -272,14 +273,17 @@ void RaycastCalculate::Update() {
 // A swipe is refused too while inMoveLock is set, which only the completion of the drive that set
 // it clears. Swipes come in the input phase, before the components' updates, so what a frame
 // measures is read next frame at the soonest: a driving tank's sensor need not measure in a frame
-// whose tween phase surely does not complete the drive.
+// whose tween phase surely does not complete the drive. For the same reason a sensor measures only
+// when a release can reach its controller next frame: the release of the press held on it now,
+// or a press and its release in one frame where the run may bring such a pair.
 bool RaycastCalculate::MayBeRead() const {
     const RunState& run = scene().runState();
     if (run.editorView) return true;
     if (run.inputEnded) return false;
     if (!controller_ || !controller_->started()) return true;
     if (controller_->inRoad) return false;
-    return !controller_->inMoveLock || (controller_->sequence.MayCompleteWithin(scene().time().deltaTime));
+    if (controller_->inMoveLock && !controller_->sequence.MayCompleteWithin(scene().time().deltaTime)) return false;
+    return run.pressAndReleaseTogether || scene().input().HoldsPressOn(controller_->handle());
 }
 
 // MeasureAgain for a sensor of three points a side, all there and of its own run at the last

@@ -193,7 +193,9 @@ TEST_F(SensorTest, DrawsEachRayRedForTheMissMarkerAndGreenForAHit) {
 
 // Whether a tank's sensor follows a wall that moves: a tank on the road, or any tank once the run
 // takes no more input, no longer measures (no game code reads it), unless an editor view may show
-// it or the tank on the road was started again.
+// it or the tank on the road was started again. In a run whose next frame brings no press and
+// release together, only the tank the pointer is held on measures.
+enum class Held { NOWHERE, ON_IT, ON_ANOTHER };
 struct ReadCase {
     const char* what;
     bool onRoad;
@@ -201,6 +203,8 @@ struct ReadCase {
     bool restarted;
     bool inputEnded;
     bool measures;
+    bool together = true;
+    Held held = Held::NOWHERE;
 };
 
 class SensorReaders : public TankScene, public ::testing::WithParamInterface<ReadCase> {};
@@ -209,6 +213,7 @@ using SensorReadersScene = TankScene;
 TEST_P(SensorReaders, MeasuresWhileAnythingMayReadIt) {
     const ReadCase c = GetParam();
     TankController& tank = Tank("T", {0, 0, -10});
+    TankController* other = c.held == Held::ON_ANOTHER ? &Tank("U", {10, 0, -10}) : nullptr;
     GameObject& wall = Wall({0, 0.5f, 0}, {4, 1, 1});
     Begin();
     const RaycastCalculate& sensor = *tank.gameObject().GetComponent<RaycastCalculate>();
@@ -217,7 +222,9 @@ TEST_P(SensorReaders, MeasuresWhileAnythingMayReadIt) {
     tank.inRoad = c.onRoad;
     ctx.engine.runState().editorView = c.editorView;
     ctx.engine.runState().inputEnded = c.inputEnded;
+    ctx.engine.runState().pressAndReleaseTogether = c.together;
     if (c.restarted) tank.Start();
+    if (c.held != Held::NOWHERE) Press(other ? *other : tank);
     wall.transform().SetPosition({0, 0.5f, 5});
     ctx.StepFrames(1);
     EXPECT_NEAR(sensor.closestForwardDistance, c.measures ? 12.9f : 7.9f, 1e-4f) << c.what;
@@ -230,7 +237,13 @@ INSTANTIATE_TEST_SUITE_P(Tanks, SensorReaders,
                                            ReadCase{"on the road, an editor view attached", true, true, false, false, true},
                                            ReadCase{"on the road, started again", true, false, true, false, true},
                                            ReadCase{"in the yard, no more input", false, false, false, true, false},
-                                           ReadCase{"no more input, an editor view attached", false, true, false, true, true}));
+                                           ReadCase{"no more input, an editor view attached", false, true, false, true, true},
+                                           ReadCase{"no press and release together", false, false, false, false, false, false},
+                                           ReadCase{"no pair, the pointer held on it", false, false, false, false, true, false,
+                                                    Held::ON_IT},
+                                           ReadCase{"no pair, the pointer held on another", false, false, false, false, false,
+                                                    false, Held::ON_ANOTHER},
+                                           ReadCase{"no pair, an editor view attached", false, true, false, false, true, false}));
 
 // A driving tank's sensor may leave frames out, but whenever a swipe could read it (the drive is
 // over) it holds what a sensor measuring every frame holds: one on a child of the tank, with the

@@ -47,6 +47,10 @@ public:
     // whose result only input reads may be left out as well. Never set in a run that can still
     // take input.
     bool inputEnded = false;
+    // The next frame's input may bring a pointer press and its release together. A run that
+    // knows its input ahead (a replay, the autoplayer, a look-ahead copy) clears it for a frame
+    // whose next one brings no such pair: a release there then reaches only what is pressed now.
+    bool pressAndReleaseTogether = true;
 
     template <class T>
     T& Get() {

@@ -80,6 +80,10 @@ void InputSystem::Press() {
         if (Component* c = h.Get()) c->OnPointerDown();
 }
 
+bool InputSystem::HoldsPressOn(ComponentHandle component) const {
+    return held_ && std::find(pressed_.begin(), pressed_.end(), component) != pressed_.end();
+}
+
 void InputSystem::Release() {
     std::vector<ComponentHandle> pressed;
     pressed.swap(pressed_);

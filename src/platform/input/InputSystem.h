@@ -36,6 +36,9 @@ public:
 
     Vector2 pointerPosition() const { return pointer_; }
     bool IsPointerHeld() const { return held_; }
+    // The pointer is held on the object of this component: its release, whenever it comes, calls
+    // the component's OnPointerUp.
+    bool HoldsPressOn(ComponentHandle component) const;
     // Whether the pointer went down (up) in this frame's input phase.
     bool pointerWentDown() const { return wentDown_; }
     bool pointerWentUp() const { return wentUp_; }

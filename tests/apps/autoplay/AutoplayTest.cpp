@@ -27,6 +27,7 @@
 #include "core/GameManager.h"
 #include "level/LevelController.h"
 #include "platform/engine/Engine.h"
+#include "platform/input/InputSystem.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "tank/RaycastCalculate.h"
@@ -315,6 +316,37 @@ TEST(Swipes, DriveAlongTheTankAxisTheWayAsked) {
     turned.forward = {0.7071f, 0, 0.7071f};
     EXPECT_FALSE(MoveFor(turned, true));
     EXPECT_TRUE(MoveFor(turned, false));
+}
+
+// A script may press a tank and release it in one frame. Its recording replays to the same game:
+// the replay measures the sensors for that frame as the scripted run did, although it otherwise
+// measures only where a press is held. Tank_B leaves Tank_A's lane first, so a sensor measured
+// before that would send Tank_A a shorter way.
+TEST(Swipes, APressAndReleaseInOneFrameReplaysToTheSameGame) {
+    ReadyYard yard;
+    std::optional<SwipeMove> move = MoveFor(yard.Tank("Tank_A"), true);
+    ASSERT_TRUE(move);
+    std::optional<SwipePoints> points = PointsFor(yard.engine, *move);
+    ASSERT_TRUE(points);
+    const Vector2 size = yard.engine.input().screenSize();
+    const std::string script = TempPath("one_frame.txt"), rec = TempPath("one_frame.rec");
+    {
+        std::ofstream out(script);
+        out << "0.02 press Start\n0.1 swipe Tank_B 0 0.1\n1.5 down " << points->press.x / size.x << ' '
+            << points->press.y / size.y << "\n1.5 up " << points->release.x / size.x << ' '
+            << points->release.y / size.y << "\n6 quit\n";
+    }
+    Invocation run = Yardfront({"sim", "--content", Yard(), "--dt", "0.016666668", "--script", script, "--record", rec});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    const nlohmann::json a = nlohmann::json::parse(run.out);
+    ASSERT_EQ(a["roadTanks"].size(), 1u) << run.out;
+    Invocation replay = Yardfront({"sim", "--replay", rec, "--quiet"});
+    ASSERT_EQ(replay.status, kExitOk) << replay.err;
+    const nlohmann::json b = nlohmann::json::parse(replay.out);
+    EXPECT_EQ(b["stateHash"], a["stateHash"]);
+    EXPECT_EQ(b["replay"]["matches"], true);
+    std::filesystem::remove(script);
+    std::filesystem::remove(rec);
 }
 
 // Copies made by fork report what the same job does in this process, and leave this process's
