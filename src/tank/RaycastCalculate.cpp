@@ -260,9 +260,27 @@ void RaycastCalculate::Update() {
         CalculateRaycast();
         return;
     }
-    Side sides[2] = {{forwardRaycastTransforms, forwardDistance, forwardTank, forwardCaches_, forwardRays_},
-                     {backwardRaycastTransforms, backwardDistance, backwardTank, backwardCaches_, backwardRays_}};
-    PrepareWorlds(sides, scene().run());
+    // PrepareWorlds in place for the common sensor, whose points are all of its own run.
+    const RunContext& own = scene().run();
+    const size_t nf = std::min({forwardRaycastTransforms.size(), forwardDistance.size(), forwardCaches_.size()});
+    const size_t nb = std::min({backwardRaycastTransforms.size(), backwardDistance.size(), backwardCaches_.size()});
+    const ObjectHandle* forward = forwardRaycastTransforms.data();
+    const ObjectHandle* backward = backwardRaycastTransforms.data();
+    bool oneRun = true;
+    for (size_t i = 0; i < nf; ++i) oneRun &= forward[i].run == &own;
+    for (size_t i = 0; i < nb; ++i) oneRun &= backward[i].run == &own;
+    if (!oneRun) {
+        Side sides[2] = {{forwardRaycastTransforms, forwardDistance, forwardTank, forwardCaches_, forwardRays_},
+                         {backwardRaycastTransforms, backwardDistance, backwardTank, backwardCaches_, backwardRays_}};
+        PrepareWorlds(sides, own);
+        return;
+    }
+    for (size_t i = 0; i < nf + nb; ++i) {
+        if (const GameObject* point = (i < nf ? forward[i] : backward[i - nf]).Get()) {
+            point->scene().physics().PrepareQuery();
+            return;
+        }
+    }
 }
 
 // The game reads a sensor only when its tank is swiped (TankController::Move), which the
