@@ -67,43 +67,45 @@ struct ColliderProxy {
     ColliderProxy();
     ~ColliderProxy();
 
-    uint64_t id = 0;
+    // What the sync reads of every collider in every frame, first and together, so that a
+    // standing collider's check touches two cache lines of its proxy instead of six.
     Collider* collider = nullptr;  // null once removed
     GameObject* object = nullptr;
-    bool live = false;  // enabled and active: in the query tree
-    bool trigger = false;
     BodyProxy* body = nullptr;
-    Role role = Role::None;
-    ColliderGeometry geom;
+    btDbvtNode* leaf = nullptr;
+    std::unique_ptr<btConvexShape> shape;
+    // The scene's lineage version and the sync's body count when `body` was looked up.
+    uint64_t bodyLineage = 0;
+    uint64_t bodyEpoch = 0;
     // What `geom` was made from: the object's pose version and the settings; while both are the
     // same, making it again would give the same bits.
+    uint32_t geomPoseVersion = 0;
+    // The pose version when `body` was looked up.
+    uint32_t bodyPoseVersion = 0;
+    bool live = false;  // enabled and active: in the query tree
+    bool trigger = false;
     bool geomMade = false;
+    bool bodyFound = false;
+    bool fixedInWorld = false;
+    bool extentKept = false;  // see `extent`
+    Role role = Role::None;
     // Moves whenever `geom` changes to the bit (and may move when it does not), so that a test
     // made on two geometries can be kept while both versions stay.
     uint32_t geomVersion = 0;
-    uint32_t geomPoseVersion = 0;
     ColliderSettings geomSettings;
+    uint64_t id = 0;
+    ColliderGeometry geom;
     // The world scale `geom` was made with; with its rotation and the settings, all it hangs on
     // but the centre.
     Vector3 geomScale;
     // ExtentOf(geom), while `extentKept`: kept as long as `geom` changes nothing but its centre.
     Vector3 extent;
-    bool extentKept = false;
-    // The pose version, the scene's lineage version and the sync's body count when `body` was
-    // looked up.
-    bool bodyFound = false;
-    uint32_t bodyPoseVersion = 0;
-    uint64_t bodyLineage = 0;
-    uint64_t bodyEpoch = 0;
     Aabb bounds;
     // A trigger's query for the colliders its bounds meet, kept from step to step.
     BoxQueryCache contactQuery;
     // Trigger pair tests kept in place, as the contact tracker's pair tests hold them.
     PairTests::Held pairTests;
-    btDbvtNode* leaf = nullptr;
-    std::unique_ptr<btConvexShape> shape;
     std::unique_ptr<btCollisionObject> fixed;
-    bool fixedInWorld = false;
 };
 
 }  // namespace yf
