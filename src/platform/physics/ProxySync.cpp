@@ -268,7 +268,7 @@ void ProxySync::Refresh(ColliderProxy& p) {
         }
     }
     if (moved || rebits) ++p.geomVersion;
-    tree_->Update(p, moved, travel);
+    if (!(moved && p.live && p.leaf && tree_->NoteHeld(*p.leaf, p.bounds))) tree_->Update(p, moved, travel);
     if (rebits) tree_->Reshaped(p);
 
     Role role = Role::None;

@@ -172,8 +172,6 @@ void QueryTree::Reshaped(const ColliderProxy& p) {
     if (p.leaf) Note(p.leaf->volume);
 }
 
-void QueryTree::Note(const btDbvtVolume& where) { changes_[changeCount_++ % kChangesKept] = where; }
-
 void QueryTree::Optimize() {
     if (inserted_ > 16 && inserted_ * 4 > tree_.m_leaves) {
         // Split top-down down to groups of 16, which are joined bottom-up. Bullet's default groups

@@ -28,6 +28,19 @@ public:
     // Puts a live collider's bounds in the tree (or moves its leaf when `moved`, `travel` being how
     // far its bounds went since the last move); takes a collider that is no longer live out.
     void Update(ColliderProxy& p, bool moved, Vector3 travel = Vector3::zero());
+    // What Update does for a live collider that moved while its leaf still holds its bounds (a
+    // soldier stepping on inside its stretched leaf): the leaf is noted as it stands. Inline, so
+    // that the sync's most frequent move makes no call; false, having done nothing, when the leaf
+    // does not hold them and Update must move it.
+    bool NoteHeld(const btDbvtNode& leaf, const Aabb& bounds) {
+        const btDbvtVolume& v = leaf.volume;
+        // btDbvtVolume::Contain against the bounds' volume, which holds the bounds' own floats.
+        if (!(v.Mins().x() <= bounds.min.x && v.Mins().y() <= bounds.min.y && v.Mins().z() <= bounds.min.z &&
+              v.Maxs().x() >= bounds.max.x && v.Maxs().y() >= bounds.max.y && v.Maxs().z() >= bounds.max.z))
+            return false;
+        Note(v);
+        return true;
+    }
     void Remove(ColliderProxy& p);
     // A collider in the tree whose geometry changed while its leaf stayed: rays cast before may
     // now meet it differently.
@@ -100,7 +113,7 @@ private:
     inline bool Kept(RayCache& cache, RayHit& hit) const;
     bool Recast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t layerMask, bool hitTriggers, RayHit& hit,
                 RayCache& cache) const;
-    void Note(const btDbvtVolume& where);
+    void Note(const btDbvtVolume& where) { changes_[changeCount_++ % kChangesKept] = where; }
     void Walk(const Aabb& box, std::vector<ColliderProxy*>& found);
 
     btDbvt tree_;
