@@ -77,6 +77,8 @@ struct ColliderProxy {
     // The scene's lineage version and the sync's body count when `body` was looked up.
     uint64_t bodyLineage = 0;
     uint64_t bodyEpoch = 0;
+    // The sync's dynamics count when its role and obstacle were last settled; 0 for never.
+    uint64_t dynamicsEpoch = 0;
     // What `geom` was made from: the object's pose version and the settings; while both are the
     // same, making it again would give the same bits.
     uint32_t geomPoseVersion = 0;

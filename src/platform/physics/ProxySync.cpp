@@ -145,6 +145,11 @@ inline bool ProxySync::RefreshStanding(ColliderProxy& p) {
         !BodyHolds(p, poseVersion) || p.trigger != c.isTrigger || !c.enabled() ||
         !o.activeInHierarchy(o.scene().activations()) || !p.geomSettings.Same(c))
         return false;
+    // Its role and obstacle hang on its trigger switch and body, just proven the same, and on the
+    // body's being dynamic and the bridge's being active, which move the sync's dynamics count:
+    // while that stays, what follows would find them as the last refresh left them.
+    if (p.dynamicsEpoch == dynamicsEpoch_) return true;
+    p.dynamicsEpoch = dynamicsEpoch_;
     Role role = p.trigger ? Role::None : (p.body && p.body->dynamic ? Role::Part : Role::Fixed);
     if (role != p.role) {
         if (p.role == Role::Part && p.body) p.body->dirty = true;
@@ -278,6 +283,7 @@ void ProxySync::Refresh(ColliderProxy& p) {
         if (role == Role::Part) p.body->dirty = true;
     }
     p.role = role;
+    p.dynamicsEpoch = dynamicsEpoch_;
     if (p.role == Role::Fixed && bridge_->active()) {
         bridge_->PlaceFixed(p, moved);
     } else if (p.fixedInWorld) {
@@ -318,11 +324,15 @@ void ProxySync::Sync(Vector3 gravity) {
         if (dynamic != b->dynamic) {
             b->dynamic = dynamic;
             b->dirty = true;
+            ++dynamicsEpoch_;
         }
         if (dynamic && (std::max(rb.mass, 1e-6f) != b->mass || rb.useGravity != b->useGravity)) b->dirty = true;
         anyDynamic = anyDynamic || dynamic;
     }
-    if (anyDynamic) bridge_->Ensure(gravity);
+    if (anyDynamic) {
+        if (!bridge_->active()) ++dynamicsEpoch_;
+        bridge_->Ensure(gravity);
+    }
     for (auto& c : colliders_) Refresh(*c);
     for (auto& b : bodies_) {
         if (b->dirty) {

@@ -67,6 +67,9 @@ private:
     uint64_t nextId_ = 1;
     // Counts bodies added and removed, after which every collider looks its body up again.
     uint64_t bodyEpoch_ = 0;
+    // Counts the times a body turned dynamic or back and the bridge's turning active, which is
+    // all a standing collider's role and obstacle hang on besides its own switch and body.
+    uint64_t dynamicsEpoch_ = 1;
     // Registered since the last sync; read before the next query or step, so that settings filled
     // in right after AddComponent count.
     std::vector<ColliderProxy*> fresh_;

@@ -40,5 +40,25 @@ TEST_F(StandingColliderTest, ABodyTurningDynamicTakesItsStandingColliderAlong) {
     EXPECT_NEAR(box.transform().position().y, 0.5f, 0.05f) << "falls and lands on its own collider";
 }
 
+TEST_F(StandingColliderTest, ABodyTurningKinematicLeavesItsStandingColliderAnObstacle) {
+    GameObject& ground = ctx.Make("Ground");
+    ground.transform().SetPosition({0, -0.5f, 0});
+    ground.AddComponent<BoxCollider>().size = {40, 1, 40};
+    // The ball waits aside from the start, so that no body is added once the shelf turns.
+    GameObject& ball = ctx.Make("Ball");
+    ball.transform().SetPosition({10, 0.5f, 0});
+    ball.AddComponent<SphereCollider>().radius = 0.5f;
+    ball.AddComponent<Rigidbody>();
+    GameObject& shelf = Box("Shelf", {0, 2, 0}, {4, 1, 4});
+    Rigidbody& held = shelf.AddComponent<Rigidbody>();
+    held.useGravity = false;
+    ctx.Step(0.5);
+    held.isKinematic = true;
+    ctx.Step(0.5);
+    ball.transform().SetPosition({0, 5, 0});
+    ctx.Step(3.0);
+    EXPECT_NEAR(ball.transform().position().y, 3.0f, 0.05f) << "lands on the shelf, not through it";
+}
+
 }  // namespace
 }  // namespace yf::test
