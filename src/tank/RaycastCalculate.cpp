@@ -125,8 +125,8 @@ bool MeasureAgain(Side (&sides)[2], RayGroupCache& group, Standing& standing, co
     return true;
 }
 
-void Measure(Side (&sides)[2], RayGroupCache& group, Standing& standing, const Scene& own, bool askAgain) {
-    if (askAgain && MeasureAgain(sides, group, standing, own)) return;
+void Measure(Side (&sides)[2], RayGroupCache& group, Standing& standing, const Scene& own) {
+    if (MeasureAgain(sides, group, standing, own)) return;
     // Ray k is point k % 3 of side k / 3: its place in `rays` when cast with the first point's
     // world, kAlone when its point is in another world, kNone without a point.
     int8_t place[kRays];
@@ -260,27 +260,9 @@ void RaycastCalculate::Update() {
         CalculateRaycast();
         return;
     }
-    // PrepareWorlds in place for the common sensor, whose points are all of its own run.
-    const RunContext& own = scene().run();
-    const size_t nf = std::min({forwardRaycastTransforms.size(), forwardDistance.size(), forwardCaches_.size()});
-    const size_t nb = std::min({backwardRaycastTransforms.size(), backwardDistance.size(), backwardCaches_.size()});
-    const ObjectHandle* forward = forwardRaycastTransforms.data();
-    const ObjectHandle* backward = backwardRaycastTransforms.data();
-    bool oneRun = true;
-    for (size_t i = 0; i < nf; ++i) oneRun &= forward[i].run == &own;
-    for (size_t i = 0; i < nb; ++i) oneRun &= backward[i].run == &own;
-    if (!oneRun) {
-        Side sides[2] = {{forwardRaycastTransforms, forwardDistance, forwardTank, forwardCaches_, forwardRays_},
-                         {backwardRaycastTransforms, backwardDistance, backwardTank, backwardCaches_, backwardRays_}};
-        PrepareWorlds(sides, own);
-        return;
-    }
-    for (size_t i = 0; i < nf + nb; ++i) {
-        if (const GameObject* point = (i < nf ? forward[i] : backward[i - nf]).Get()) {
-            point->scene().physics().PrepareQuery();
-            return;
-        }
-    }
+    Side sides[2] = {{forwardRaycastTransforms, forwardDistance, forwardTank, forwardCaches_, forwardRays_},
+                     {backwardRaycastTransforms, backwardDistance, backwardTank, backwardCaches_, backwardRays_}};
+    PrepareWorlds(sides, scene().run());
 }
 
 // The game reads a sensor only when its tank is swiped (TankController::Move), which the
@@ -304,49 +286,10 @@ bool RaycastCalculate::MayBeRead() const {
     return run.pressAndReleaseTogether || scene().input().HoldsPressOn(controller_->handle());
 }
 
-// MeasureAgain for a sensor of three points a side, all there and of its own run at the last
-// measure, told point by point in place: each handle names the object its ray was read from
-// (index and serial), which the run's table still holds with the same pose version. Unknown
-// whenever it cannot tell that cheaply, which leaves it to Measure; failed when the group's proof
-// does not hold, which MeasureAgain would find again.
-RaycastCalculate::Again RaycastCalculate::StandsAgain() {
-    constexpr uint8_t kAll = (1u << kRays) - 1;
-    if (!standing_.kept || standing_.present != kAll || group_.rays != kRays || standing_.answers != group_.answers)
-        return Again::kUnknown;
-    if (forwardRaycastTransforms.size() < kRaysPerDirection || backwardRaycastTransforms.size() < kRaysPerDirection ||
-        forwardDistance.size() < kRaysPerDirection || backwardDistance.size() < kRaysPerDirection)
-        return Again::kUnknown;
-    const Scene& own = scene();
-    const RunContext* run = &own.run();
-    const ObjectSlot* slots = run->objects.slots;
-    const size_t count = run->objects.count;
-    auto same = [&](const ObjectHandle& h, const PointRay& kept) {
-        if (h.run != run || !(h == kept.point) || h.serial == 0 || h.index >= count) return false;
-        const ObjectSlot& slot = slots[h.index];
-        return slot.serial == h.serial && slot.object->transform().poseVersion() == kept.poseVersion;
-    };
-    for (size_t i = 0; i < kRaysPerDirection; ++i)
-        if (!same(forwardRaycastTransforms[i], forwardRays_[i]) || !same(backwardRaycastTransforms[i], backwardRays_[i]))
-            return Again::kUnknown;
-    if (!own.physics().RaycastAgain(group_)) return Again::kFailed;
-    // The answers laid out last time come again (the count stayed): write what was written.
-    if (standing_.answers != group_.answers) return Again::kUnknown;
-    for (size_t i = 0; i < kRaysPerDirection; ++i) {
-        forwardDistance[i] = standing_.distance[i];
-        backwardDistance[i] = standing_.distance[kRaysPerDirection + i];
-    }
-    if (standing_.sideMet[0]) forwardTank = standing_.met[0];
-    if (standing_.sideMet[1]) backwardTank = standing_.met[1];
-    return Again::kHeld;
-}
-
 void RaycastCalculate::CalculateRaycast() {
-    const Again again = StandsAgain();
-    if (again != Again::kHeld) {
-        Side sides[2] = {{forwardRaycastTransforms, forwardDistance, forwardTank, forwardCaches_, forwardRays_},
-                         {backwardRaycastTransforms, backwardDistance, backwardTank, backwardCaches_, backwardRays_}};
-        Measure(sides, group_, standing_, scene(), again == Again::kUnknown);
-    }
+    Side sides[2] = {{forwardRaycastTransforms, forwardDistance, forwardTank, forwardCaches_, forwardRays_},
+                     {backwardRaycastTransforms, backwardDistance, backwardTank, backwardCaches_, backwardRays_}};
+    Measure(sides, group_, standing_, scene());
     closestForwardDistance = Closest(forwardDistance);
     closestBackwardDistance = Closest(backwardDistance);
 }

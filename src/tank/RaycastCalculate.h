@@ -66,9 +66,6 @@ public:
     };
 
 private:
-    enum class Again { kUnknown, kHeld, kFailed };
-    Again StandsAgain();
-
     // The tank's controller, found when the sensor starts; none keeps the sensor measuring. On the
     // sensor's own object, so it lives as long as the sensor: an object loses no component.
     const TankController* controller_ = nullptr;
