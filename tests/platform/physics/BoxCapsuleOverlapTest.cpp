@@ -10,20 +10,13 @@
 #include "platform/physics/BoxCapsuleOverlap.h"
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/DynamicsBridge.h"
+#include "GeometryFixture.h"
 
 namespace yf::test {
 namespace {
 
 ColliderGeometry Box(Vector3 centre, Vector3 half, Quaternion rotation = Quaternion::identity()) {
-    ColliderGeometry g;
-    g.shape = Collider::Shape::Box;
-    g.center = centre;
-    g.rotation = rotation;
-    g.axes[0] = rotation * Vector3::right();
-    g.axes[1] = rotation * Vector3::up();
-    g.axes[2] = rotation * Vector3::forward();
-    g.halfExtents = half;
-    return g;
+    return BoxGeometry(centre, half, rotation);
 }
 
 ColliderGeometry Capsule(Vector3 centre, float radius, float halfSegment, int axis, Quaternion rotation) {

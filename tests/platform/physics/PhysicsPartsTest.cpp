@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "GeometryFixture.h"
 #include "PhysicsFixture.h"
 #include "platform/physics/ContactTracker.h"
 #include "platform/physics/PairTests.h"
@@ -71,15 +72,7 @@ TEST(ColliderGeometry, BoxesOverlapWhenNoAxisSeparatesThem) {
     // Pairs around the shortcut for a centre inside the other box: each must get the answer of
     // the full separating-axis test.
     auto box = [](Vector3 centre, Vector3 half, Quaternion rotation = Quaternion::identity()) {
-        ColliderGeometry g;
-        g.shape = Collider::Shape::Box;
-        g.center = centre;
-        g.rotation = rotation;
-        g.axes[0] = rotation * Vector3::right();
-        g.axes[1] = rotation * Vector3::up();
-        g.axes[2] = rotation * Vector3::forward();
-        g.halfExtents = half;
-        return g;
+        return BoxGeometry(centre, half, rotation);
     };
     const Quaternion turned = Quaternion::Euler(0, 45, 0);
     const struct {
