@@ -52,7 +52,8 @@ struct KeptTank {
 // of the level's own tree, kept from the last walk while its scene's order stays: with no object
 // made, removed or moved and no component added since, the same walk finds the same objects and
 // the same components (a living object never loses one). A view is taken after every frame that
-// something reads, and a level's tree is a thousand objects or more.
+// something reads, and a level's tree is a thousand objects or more. Kept in the run's own state,
+// so a walk of one engine is never taken for another's.
 struct KeptLevel {
     uint64_t scene = 0;
     uint64_t order = 0;
@@ -62,8 +63,7 @@ struct KeptLevel {
     const SpawnController* spawner = nullptr;
 };
 
-const KeptLevel& Kept(const Scene& scene, GameObject* root, GameObject* level) {
-    thread_local KeptLevel kept;
+const KeptLevel& Kept(KeptLevel& kept, const Scene& scene, GameObject* root, GameObject* level) {
     const ObjectHandle rootHandle = root ? root->handle() : ObjectHandle{};
     const ObjectHandle levelHandle = level ? level->handle() : ObjectHandle{};
     if (kept.scene == scene.serial() && kept.order == scene.orderVersion() && kept.root == rootHandle &&
@@ -178,7 +178,7 @@ LevelView LevelView::Take(Engine& engine) {
                         ColorsOf("enemyFlag", level->enemyFlagRenderer), ColorsOf("baseFlag", level->baseFlagRenderer)};
         view.done = level->isDone;
     }
-    const KeptLevel& kept = Kept(scene, root, level ? &level->gameObject() : nullptr);
+    const KeptLevel& kept = Kept(engine.runState().Get<KeptLevel>(), scene, root, level ? &level->gameObject() : nullptr);
     if (level && kept.spawner) view.spawnCount = static_cast<int>(kept.spawner->times().size());
     if (root) {
         view.levelObject = root->handle();
