@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "platform/math/Random.h"
@@ -12,7 +13,7 @@ namespace yf {
 
 namespace {
 
-
+constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
 // The default curve and the linear one inline; they are what most tweens use.
 inline float Ease01(uint8_t ease, float u) {
@@ -179,7 +180,7 @@ Tween TweenManager::NewFloat(TweenGetter getter, TweenSetter setter, float end, 
 Sequence TweenManager::NewSequence() {
     uint32_t i = Allocate(Kind::Sequence, 0, {}, true);
     Hot& h = hot(i);
-    h.seq = {kNone, kNone, 0, 0};
+    h.seq = {kNone, kNone, 0, 0, kUnknown, 0};
     return MakeHandle<Sequence>(this, i, h.generation);
 }
 
@@ -203,6 +204,8 @@ void TweenManager::SetLink(uint32_t index, uint32_t generation, ObjectHandle own
     if (!IsAlive(index, generation) || hot(index).kind != Kind::Float) return;
     hot(index).target = owner;
     hot(index).flags &= ~kFast;
+    // Its sequence no longer knows its items' targets without looking at each.
+    if (const uint32_t parent = cold(index).parent; parent != kNone) hot(parent).flags |= kMixedTargets;
 }
 
 void TweenManager::Kill(uint32_t index, uint32_t generation) {
@@ -235,6 +238,21 @@ void TweenManager::Add(Sequence sequence, Tween tween, bool join) {
     s.seq.tail = tween.index;
     s.seq.lastStart = c.start;
     s.duration = std::max(s.duration, c.end);
+    if (!t.target.IsEmpty()) NoteTarget(s, t.target);
+    Unsettle(s);
+}
+
+void TweenManager::NoteTarget(Hot& seq, Target target) {
+    if (seq.flags & kMixedTargets) return;
+    if (seq.target.IsEmpty())
+        seq.target = target;
+    else if (seq.target.index != target.index || seq.target.serial != target.serial)
+        seq.flags |= kMixedTargets;
+}
+
+void TweenManager::Unsettle(Hot& seq) {
+    seq.seq.quietFrom = kUnknown;
+    ++edits_;
 }
 
 void TweenManager::AddInterval(Sequence sequence, float seconds) {
@@ -243,6 +261,7 @@ void TweenManager::AddInterval(Sequence sequence, float seconds) {
     if (s.kind != Kind::Sequence) return;
     s.seq.lastStart = s.duration;
     s.duration += std::max(seconds, 0.0f);
+    Unsettle(s);
 }
 
 void TweenManager::AddCallback(Sequence sequence, TweenCallback callback) {
@@ -261,6 +280,7 @@ void TweenManager::AddCallback(Sequence sequence, TweenCallback callback) {
         cold(s.seq.tail).next = i;
     s.seq.tail = i;
     s.seq.lastStart = s.duration;
+    Unsettle(s);
 }
 
 // ---- playing ----
@@ -427,8 +447,11 @@ bool TweenManager::Apply(Hot& h, float e) {
 // ---- sequences ----
 
 bool TweenManager::TargetsAlive(uint32_t seq) const {
-    // Items of a sequence mostly share one target: an item whose target is the last one checked
-    // has the same answer.
+    // Items of a sequence mostly share one target, which the sequence then keeps: every item's
+    // answer is that target's (or there is no target to lose).
+    const Hot& s = hot(seq);
+    if (!(s.flags & kMixedTargets)) return s.target.IsEmpty() || Resolve(s.target) != nullptr;
+    // Otherwise an item whose target is the last one checked has the same answer.
     Target checked;
     for (uint32_t c = hot(seq).seq.head; c != kNone; c = cold(c).next) {
         const Hot& h = hot(c);
@@ -473,21 +496,34 @@ bool TweenManager::AdvanceSequence(uint32_t i, float dt) {
             return false;
         }
         for (uint32_t c = s.seq.head; c != kNone; c = cold(c).next) hot(c).flags &= ~kDonePass;
+        s.seq.quietFrom = kUnknown;
     }
 }
 
 bool TweenManager::PlayForward(uint32_t seq, uint32_t generation, double from, double to) {
     // Steps from one item boundary to the next, so that whatever ends inside the step has
     // completed (and its callbacks have run) before anything later starts.
+    SequenceValue& sv = hot(seq).seq;
+    if (sv.head == kNone) return true;  // intervals only: a timer
+    const uint64_t edits = edits_;
     double now = from;
+    // The first step may start where the last one ended with its boundary kept (see quietFrom).
+    bool known = now == sv.quietFrom;
     for (;;) {
-        double next = to;
-        for (uint32_t c = hot(seq).seq.head; c != kNone; c = cold(c).next) {
-            if (hot(c).flags & kDonePass) continue;
-            const Cold& cc = cold(c);
-            double boundary = cc.start > now ? cc.start : cc.end;
-            if (boundary > now && boundary < next) next = boundary;
+        // The first item boundary after now.
+        double until = std::numeric_limits<double>::infinity();
+        if (known) {
+            until = sv.quietUntil;
+            known = false;
+        } else {
+            for (uint32_t c = sv.head; c != kNone; c = cold(c).next) {
+                if (hot(c).flags & kDonePass) continue;
+                const Cold& cc = cold(c);
+                double boundary = cc.start > now ? cc.start : cc.end;
+                if (boundary > now && boundary < until) until = boundary;
+            }
         }
+        const double next = until < to ? until : to;
         for (uint32_t c = hot(seq).seq.head; c != kNone; c = cold(c).next) {
             Hot& h = hot(c);
             Cold& cc = cold(c);
@@ -522,7 +558,17 @@ bool TweenManager::PlayForward(uint32_t seq, uint32_t generation, double from, d
                 }
             }
         }
-        if (next >= to) return true;
+        if (next >= to) {
+            // Beyond to, nothing started, ended or was added in this step: the next step, from to,
+            // has the same items ahead and so the same first boundary.
+            if (until > to && edits_ == edits) {
+                sv.quietFrom = to;
+                sv.quietUntil = until;
+            } else {
+                sv.quietFrom = kUnknown;
+            }
+            return true;
+        }
         now = next;
     }
 }
@@ -530,6 +576,7 @@ bool TweenManager::PlayForward(uint32_t seq, uint32_t generation, double from, d
 bool TweenManager::PlayBackward(uint32_t seq, uint32_t generation, double from, double to) {
     // Latest items first, so that where items overlap the earlier one has the last word, as it
     // had on the way out. Only items whose span meets this step are touched.
+    hot(seq).seq.quietFrom = kUnknown;
     scratch_.clear();
     for (uint32_t c = hot(seq).seq.head; c != kNone; c = cold(c).next) scratch_.push_back(c);
     for (size_t n = scratch_.size(); n-- > 0;) {

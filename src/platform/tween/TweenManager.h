@@ -62,7 +62,8 @@ private:
     enum class Kind : uint8_t { Float, Move, LocalMove, Rotate, LocalRotate, Shake, Sequence, Callback };
     enum class State : uint8_t { Free, Pending, Playing, Dead };
     // kFast: a playing value tween with no link, which the frame loop advances inline.
-    enum Flag : uint8_t { kYoyo = 1, kOwned = 2, kDonePass = 4, kFast = 8 };
+    // kMixedTargets: a sequence whose items do not all share the target kept on it.
+    enum Flag : uint8_t { kYoyo = 1, kOwned = 2, kDonePass = 4, kFast = 8, kMixedTargets = 16 };
     enum class Status { Running, Done, Gone };
     static constexpr uint32_t kNone = 0xffffffffu;
 
@@ -94,6 +95,10 @@ private:
         uint32_t head, tail;  // items, in the order added
         float lastStart;      // where Join places a tween
         int32_t loop;         // the loop being played
+        // The first item boundary after the timeline position quietFrom, kept by a forward step
+        // that ended at quietFrom without meeting one: the step after it starts there, with the
+        // same items in the same states, and needs no search. NaN: not known.
+        double quietFrom, quietUntil;
     };
     // What an advance reads and writes, in one cache line.
     struct alignas(64) Hot {
@@ -155,6 +160,10 @@ private:
     bool PlayForward(uint32_t seq, uint32_t generation, double from, double to);
     bool PlayBackward(uint32_t seq, uint32_t generation, double from, double to);
     bool TargetsAlive(uint32_t seq) const;
+    // Keeps on the sequence the one target its items share, or marks it as having several.
+    void NoteTarget(Hot& seq, Target target);
+    // Forgets the sequence's kept boundary (its items or their places changed).
+    void Unsettle(Hot& seq);
     // Reads the start values; false if the target is gone.
     bool Capture(uint32_t i);
     Status PlayAt(uint32_t i, double t);
@@ -171,6 +180,8 @@ private:
     std::vector<ShakePath> paths_;
     std::vector<uint32_t> freePaths_;
     size_t liveCount_ = 0;
+    // Moves whenever an item is added to a sequence, so a step can tell its items stayed put.
+    uint64_t edits_ = 0;
     bool updating_ = false;
     Random* random_;
     const RunContext* run_;

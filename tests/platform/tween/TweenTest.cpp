@@ -272,6 +272,51 @@ TEST_F(TweenTest, SequenceItemsFireAtTheirPlacesOnTheTimeline) {
     EXPECT_EQ(at, (std::vector<E>{{"joined", 1}, {"long", 3}, {"callback", 5}, {"sequence", 5}}));
 }
 
+TEST_F(TweenTest, TweenJoinedIntoAPlayingSequenceEndsAtItsPlace) {
+    // The joined move starts with the value tween at 0 and ends at `length`; its completion sees
+    // the value there (10 per second), also in a step that began before it was joined.
+    struct Case {
+        const char* name;
+        bool fromSetter;  // joined by the value tween's setter in the second frame, or between frames
+        float length;
+    };
+    for (const Case c : {Case{"between frames", false, 0.3f}, Case{"from inside a step", true, 0.7f}}) {
+        SCOPED_TRACE(c.name);
+        SceneTestContext local(kCoarse);
+        GameObject& other = local.Make("Other");
+        Sequence seq = tween::NewSequence(local.engine.tweens());
+        float value = 0, seen = -1;
+        int sets = 0;
+        auto join = [&] {
+            seq.Join(tween::Move(other.transform(), {1, 0, 0}, c.length).OnComplete([&] { seen = value; }));
+        };
+        seq.Append(tween::To(local.engine.tweens(), [&] { return value; }, [&](float x) {
+            value = x;
+            if (++sets == 2 && c.fromSetter) join();
+        }, 10, 1).SetEase(Ease::Linear));
+        local.StepFrames(1);
+        if (!c.fromSetter) join();
+        local.StepFrames(2);
+        EXPECT_NEAR(seen, 10 * c.length, 1e-4f);
+    }
+}
+
+TEST_F(TweenTest, ValueTweenLinkedAfterJoiningASequenceKillsItWithItsOwner) {
+    GameObject& mover = ctx.Make("Mover");
+    GameObject& owner = ctx.Make("Owner");
+    Sequence seq = tween::NewSequence(ctx.engine.tweens());
+    seq.Append(tween::Move(mover.transform(), {4, 0, 0}, 1));
+    Tween value = tween::To(ctx.engine.tweens(), [] { return 0.0f; }, [](float) {}, 1, 1);
+    seq.Append(value);
+    value.SetLink(owner);
+    ctx.StepFrames(1);
+    Vector3 at = mover.transform().position();
+    ctx.scene().Destroy(owner);  // its tween has not started yet
+    ctx.Step(1);
+    EXPECT_EQ(mover.transform().position(), at);
+    EXPECT_FALSE(seq.IsActive());
+}
+
 TEST_F(TweenTest, AppendedTweenStartsWhereThePreviousOneEnded) {
     GameObject& o = ctx.Make("O");
     Sequence seq = tween::NewSequence(ctx.engine.tweens());
