@@ -7,6 +7,7 @@
 
 #include "platform/math/Mathf.h"
 #include "platform/physics/BulletConvert.h"
+#include "platform/physics/BulletWorld.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsProxies.h"
 #include "platform/physics/Rigidbody.h"
@@ -55,8 +56,7 @@ struct DynamicsBridge::World {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    World() { world.setForceUpdateAllAabbs(false); }
+    BulletWorld world{&dispatcher, &broadphase, &solver, &config};
 };
 
 DynamicsBridge::DynamicsBridge() = default;

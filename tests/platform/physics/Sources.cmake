@@ -8,4 +8,5 @@ yf_add_test(physics_tests
   ${CMAKE_CURRENT_LIST_DIR}/RigidbodyTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PhysicsPartsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BoxCapsuleOverlapTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BulletWorldTest.cpp
 )

@@ -1,0 +1,99 @@
+#include <btBulletDynamicsCommon.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/BulletWorld.h"
+
+namespace yf::test {
+namespace {
+
+// A world as the dynamics bridge keeps one: sleeping static obstacles, some of them moved between
+// steps, and dynamic bodies added and taken out, so the body list and the object array come to
+// different orders.
+template <class WorldType>
+struct Scenery {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    WorldType world{&dispatcher, &broadphase, &solver, &config};
+    btBoxShape groundShape{btVector3(20, 0.5f, 20)};
+    btCapsuleShape postShape{0.3f, 1.2f};
+    btBoxShape crateShape{btVector3(0.5f, 0.5f, 0.5f)};
+    btSphereShape ballShape{0.4f};
+    std::vector<std::unique_ptr<btCollisionObject>> fixed;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+
+    Scenery() {
+        world.setForceUpdateAllAabbs(false);
+        AddFixed(groundShape, {0, -0.5f, 0});
+        for (int i = 0; i < 6; ++i) AddFixed(postShape, {-3.0f + i * 1.1f, 0.9f, 0.2f * i});
+        for (int i = 0; i < 7; ++i)
+            AddBody(i % 2 ? static_cast<btCollisionShape&>(ballShape) : crateShape,
+                    {-1.5f + i * 0.45f, 2.0f + 0.9f * i, 0.1f * i});
+        // Placed after the bodies (a soldier coming in), so that taking out a body moves this one
+        // into its place in the object array while the body list fills it with its last body.
+        AddFixed(postShape, {1.0f, 0.9f, 1.0f});
+    }
+    void AddFixed(btCollisionShape& shape, btVector3 at) {
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(&shape);
+        o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+        world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter, btBroadphaseProxy::DefaultFilter);
+        o->setActivationState(ISLAND_SLEEPING);
+        fixed.push_back(std::move(o));
+    }
+    void AddBody(btCollisionShape& shape, btVector3 at) {
+        btVector3 inertia;
+        shape.calculateLocalInertia(2, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(2, nullptr, &shape, inertia);
+        auto b = std::make_unique<btRigidBody>(info);
+        b->setWorldTransform(btTransform(btQuaternion(btVector3(0.3f, 1, 0.2f), 0.4f), at));
+        b->setActivationState(DISABLE_DEACTIVATION);
+        world.addRigidBody(b.get(), btBroadphaseProxy::DefaultFilter,
+                           btBroadphaseProxy::DefaultFilter | btBroadphaseProxy::StaticFilter);
+        bodies.push_back(std::move(b));
+    }
+    void Play() {
+        for (int step = 0; step < 300; ++step) {
+            if (step == 40) {
+                world.removeRigidBody(bodies[0].get());
+                world.removeRigidBody(bodies[2].get());
+            }
+            if (step == 45) world.addRigidBody(bodies[0].get());
+            if (step == 50) world.addRigidBody(bodies[2].get());
+            // A post walks through the pile, as a soldier does.
+            btCollisionObject& post = *fixed[3];
+            post.getWorldTransform().setOrigin(post.getWorldTransform().getOrigin() + btVector3(0.01f, 0, 0));
+            world.updateSingleAabb(&post);
+            world.stepSimulation(1.0f / 60, 0, 1.0f / 60);
+        }
+    }
+};
+
+TEST(BulletWorld, StepsAWorldOfSleepingObstaclesAsBulletsOwnWorldDoesToTheBit) {
+    Scenery<btDiscreteDynamicsWorld> bullets;
+    Scenery<BulletWorld> ours;
+    bullets.Play();
+    ours.Play();
+    ASSERT_EQ(bullets.world.getDispatcher()->getNumManifolds(), ours.world.getDispatcher()->getNumManifolds());
+    bool moved = false;
+    for (size_t i = 0; i < bullets.bodies.size(); ++i) {
+        const btTransform& a = bullets.bodies[i]->getWorldTransform();
+        const btTransform& b = ours.bodies[i]->getWorldTransform();
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof(btTransform)), 0) << "body " << i;
+        EXPECT_EQ(std::memcmp(&bullets.bodies[i]->getLinearVelocity(), &ours.bodies[i]->getLinearVelocity(),
+                              sizeof(btVector3)),
+                  0)
+            << "body " << i;
+        moved = moved || a.getOrigin().y() < 1.5f;
+    }
+    EXPECT_TRUE(moved) << "the bodies fell and met the obstacles";
+}
+
+}  // namespace
+}  // namespace yf::test
