@@ -115,6 +115,7 @@ void Animator::Enter(size_t layerIndex, int state, double time) {
     layer.state = state;
     layer.time = info.loop ? time : std::clamp(time, 0.0, 1.0);
     layer.quietVersion = 0;
+    loopsQuietAt_ = 0;
 }
 
 void Animator::Write(std::vector<char>& values, int index, char value) {
@@ -195,12 +196,28 @@ bool Animator::ConditionsHold(const Transition& t) const {
     return true;
 }
 
-// Inline in Update, its one caller: a frame of a layer that searches nothing is a few instructions.
-inline void Animator::Advance(float seconds) {
-    EnsureBuilt();
-    double step = static_cast<double>(seconds) * speed;
+void Animator::Update() {
+    double step = static_cast<double>(scene().time().deltaTime) * speed;
     if (!std::isfinite(step)) step = 0;
-    for (size_t li = 0; li < layers_.size(); ++li) {
+    if (loopsQuietAt_ == paramVersion_) [[likely]] {
+        // Advance's work for a quiet layer in a loop of some length, in its order: the state,
+        // its length and the quiet version are the ones the flag was set on.
+        for (size_t li = 0; li < layers_.size(); ++li) {
+            Layer& layer = layers_[li];
+            layer.time += step / layer.loopLength;
+            if (!(layer.time < layer.wakeTime)) [[unlikely]] {
+                Search(li);
+                return Advance(li + 1, step);
+            }
+        }
+        return;
+    }
+    Advance(0, step);
+}
+
+void Animator::Advance(size_t li, double step) {
+    EnsureBuilt();
+    for (; li < layers_.size(); ++li) {
         Layer& layer = layers_[li];
         if (layer.state < 0) continue;
         const AnimatorState& s = layer.states[layer.state];
@@ -217,6 +234,17 @@ inline void Animator::Advance(float seconds) {
         if (layer.quietVersion == paramVersion_ && layer.time < layer.wakeTime) continue;
         Search(li);
     }
+    NoteWhetherLoopsAreQuiet();
+}
+
+void Animator::NoteWhetherLoopsAreQuiet() {
+    for (Layer& layer : layers_) {
+        if (layer.state < 0 || layer.quietVersion != paramVersion_) return;
+        const AnimatorState& s = layer.states[layer.state];
+        if (!s.loop || !(s.length > 0)) return;
+        layer.loopLength = s.length;
+    }
+    loopsQuietAt_ = paramVersion_;
 }
 
 void Animator::Search(size_t layerIndex) {
@@ -253,6 +281,5 @@ double Animator::WakeTime(const Layer& layer) const {
     return wake;
 }
 
-void Animator::Update() { Advance(scene().time().deltaTime); }
 
 }  // namespace yf

@@ -78,6 +78,8 @@ private:
         // reaches the earliest exit time among the transitions whose conditions held.
         uint64_t quietVersion = 0;
         double wakeTime = 0;
+        // The playing state's length, while `loopsQuietAt_` holds.
+        double loopLength = 0;
     };
 
     // The run-time state is built from the settings on first use: a sibling's Awake may call in
@@ -88,7 +90,8 @@ private:
     bool Ready(const Layer& layer, const Transition& t) const;
     bool ConditionsHold(const Transition& t) const;
     void Enter(size_t layerIndex, int state, double time);
-    void Advance(float seconds);
+    // A frame's advance of the layers from `layer` on, by `step` seconds at the animator's speed.
+    [[gnu::noinline]] void Advance(size_t layer, double step);
     // Takes the layer's first transition that is ready, or notes that none is. Out of line: most
     // frames of most layers search nothing, and their loop stays small without it.
     [[gnu::noinline]] void Search(size_t layerIndex);
@@ -104,6 +107,11 @@ private:
     mutable std::vector<char> triggers_;
     // Moves whenever a bool or a trigger changes value; 0 is never one.
     mutable uint64_t paramVersion_ = 1;
+    // Equal to paramVersion_ while every layer plays a looping state of some length and is quiet
+    // at that version (no state entered since): a frame then only moves the layers' times and
+    // tests them against their wake times. Set after a frame that found it so, cleared by Enter.
+    uint64_t loopsQuietAt_ = 0;
+    void NoteWhetherLoopsAreQuiet();
 };
 
 }  // namespace yf

@@ -162,6 +162,23 @@ TEST_F(AnimatorTest, ALayerThatFoundNothingToFireHearsEveryLaterChange) {
     EXPECT_EQ(a.currentState().name, "Reload") << "a trigger set while quiet";
 }
 
+// A quiet layer in a loop only moves its time; what it moves by must follow the state played.
+TEST_F(AnimatorTest, AQuietLoopTakesTheLengthAndSpeedOfWhatPlaysNow) {
+    AnimatorController c;
+    AnimatorLayer layer;
+    layer.states = {{"Walk", 1.0f, true}, {"Idle", 2.0f, true}};
+    c.layers = {layer};
+    Animator& a = ctx.Make("Soldier").AddComponent<Animator>();
+    a.SetController(c);
+    ctx.Step(0.5);
+    a.Play("Idle");
+    ctx.Step(0.5);
+    EXPECT_NEAR(a.currentState().normalizedTime, 0.25f, 1e-4f) << "Idle lasts two seconds";
+    a.speed = 2;
+    ctx.Step(0.5);
+    EXPECT_NEAR(a.currentState().normalizedTime, 0.75f, 1e-4f);
+}
+
 TEST_F(AnimatorTest, UnknownNamesAreNamedAsProblemsAndChangeNothing) {
     AnimatorController c = SoldierController();
     // Transitions that name what the controller lacks are dropped or never hold.
