@@ -59,6 +59,7 @@ void RoadController::SetRoadController(Ref<Path> path) {
     heldByFight = {};
     tankPathFollowers.clear();
     tankDistances.clear();
+    tankControllers.clear();
     soldierUnits.clear();
     soldierDistances.clear();
 }
@@ -68,6 +69,7 @@ void RoadController::AddRoadTank(Transform& tank) {
     if (!follower) return;
     tankPathFollowers.push_back(follower);
     tankDistances.push_back(0.0f);
+    tankControllers.push_back(tank.gameObject().GetComponent<TankController>());
 }
 
 void RoadController::RemoveRoadTank(Transform& tank) {
@@ -78,6 +80,7 @@ void RoadController::RemoveRoadTank(Transform& tank) {
         if (!(tankPathFollowers[i] == ref)) continue;
         tankPathFollowers.erase(tankPathFollowers.begin() + static_cast<long>(i));
         tankDistances.erase(tankDistances.begin() + static_cast<long>(i));
+        tankControllers.erase(tankControllers.begin() + static_cast<long>(i));
         EndFight(tank);
         return;
     }
@@ -110,6 +113,13 @@ int RoadController::IndexOf(const Ref<PathFollower>& follower) const {
     for (size_t i = 0; i < tankPathFollowers.size(); ++i)
         if (tankPathFollowers[i] == follower) return static_cast<int>(i);
     return -1;
+}
+
+TankController* RoadController::ControllerAt(size_t i) {
+    if (TankController* tc = tankControllers[i].Get()) return tc;
+    TankController* tc = ControllerOf(tankPathFollowers[i]);
+    if (tc) tankControllers[i] = tc;
+    return tc;
 }
 
 void RoadController::ReleaseTankThatFought() {
@@ -151,6 +161,7 @@ void RoadController::DropGone() {
         if (tankPathFollowers[i].Get()) continue;
         tankPathFollowers.erase(tankPathFollowers.begin() + static_cast<long>(i));
         tankDistances.erase(tankDistances.begin() + static_cast<long>(i));
+        tankControllers.erase(tankControllers.begin() + static_cast<long>(i));
     }
     // While a fight runs, its unit is the first.
     bool unitGone = false;
@@ -198,7 +209,7 @@ void RoadController::CalculateTankOnRoad() {
     // The spacing rule never touches the first tank, so the fight remembers stopping it (a tank
     // already stopped, by a failure, is not the fight's to release).
     if (!tankPathFollowers.empty() && fighter != 0 && !clearOfFight(0)) {
-        TankController* tc = ControllerOf(tankPathFollowers[0]);
+        TankController* tc = ControllerAt(0);
         if (tc && tc->isMoveEnabled) {
             tc->MoveEnabled(false);
             heldByFight = tankPathFollowers[0];
@@ -207,8 +218,7 @@ void RoadController::CalculateTankOnRoad() {
     for (size_t i = 1; i < tankPathFollowers.size(); ++i) {
         if (static_cast<int>(i) == fighter) continue;
         float gap = tankDistances[i - 1] - tankDistances[i];
-        if (TankController* tc = ControllerOf(tankPathFollowers[i]))
-            tc->MoveEnabled(gap >= distanceBetweenTanks && clearOfFight(i));
+        if (TankController* tc = ControllerAt(i)) tc->MoveEnabled(gap >= distanceBetweenTanks && clearOfFight(i));
     }
 }
 

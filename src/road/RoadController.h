@@ -59,6 +59,8 @@ private:
     // Index of the tank with the largest road distance, the first on ties; -1 when none.
     int LeadingTankIndex() const;
     int IndexOf(const Ref<PathFollower>& follower) const;
+    // The drive of the i-th road tank, as ControllerOf its follower finds it.
+    TankController* ControllerAt(size_t i);
     // Ends the fight's hold: the tank that fought drives on and turns its turret to rest.
     void ReleaseTankThatFought();
     // The first unit walks on and stops firing; the tank that fought is released.
@@ -71,6 +73,10 @@ private:
     float distanceBetweenSoldierUnitAndTank = 0;
     std::vector<Ref<PathFollower>> tankPathFollowers;
     std::vector<float> tankDistances;
+    // Beside each road tank, its drive as last found. A living object's first TankController stays
+    // its first (components are only ever added after the others), so while this resolves it is
+    // what a look-up on the follower's object finds; a tank seen without one is looked up again.
+    std::vector<Ref<TankController>> tankControllers;
     std::vector<Ref<SoldierUnit>> soldierUnits;
     std::vector<float> soldierDistances;
     bool isFighting = false;

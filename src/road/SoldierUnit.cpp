@@ -21,6 +21,7 @@ constexpr float kEndFightDelay = 1.0f;
 
 void SoldierUnit::Reflect(Reflector& r) {
     r.Field("soldiers", soldiers, true);
+    livingOrder_ = 0;
     r.Field("unitSpawnTransforms", unitSpawnTransforms, true);
     orders = Orders::UNKNOWN;  // the list may be another one now
 }
@@ -39,10 +40,22 @@ void SoldierUnit::Start() {
     RoadController::WithInstance([this](RoadController& rc) { rc.AddSoldierUnit(*this); });
 }
 
+const std::vector<Soldier*>& SoldierUnit::LivingSoldiers() const {
+    const uint64_t order = scene().orderVersion();
+    if (livingOrder_ != order) {
+        living_.clear();
+        for (const Ref<Soldier>& s : soldiers)
+            if (Soldier* soldier = s.Get()) living_.push_back(soldier);
+        livingOrder_ = order;
+    }
+    return living_;
+}
+
 float SoldierUnit::GetMinimumDistance() const {
+    // The road controller asks for every unit in every frame.
     float minimum = std::numeric_limits<float>::max();
-    for (const Ref<Soldier>& s : soldiers)
-        if (Soldier* soldier = s.Get(); soldier && soldier->currentDistance < minimum) minimum = soldier->currentDistance;
+    for (const Soldier* soldier : LivingSoldiers())
+        if (soldier->currentDistance < minimum) minimum = soldier->currentDistance;
     return minimum;
 }
 
@@ -89,6 +102,7 @@ void SoldierUnit::RemoveSoldier(Soldier& soldier) {
     // Only the soldier that empties the unit starts its end, and only once.
     if (it == soldiers.end()) return;
     soldiers.erase(it);
+    livingOrder_ = 0;
     if (!soldiers.empty()) return;
 
     // The fight stays on for a second so the last soldier's fall is seen before the tank drives on.

@@ -36,7 +36,14 @@ public:
     void ForgetOrders() { orders = Orders::UNKNOWN; }
 
 private:
+    // The soldiers of the list whose objects live, in its order. Kept while the list and the
+    // scene's order stay: an object that goes moves the order, and a handle never comes back to
+    // life or to another component, so the list's handles resolve as they did.
+    const std::vector<Soldier*>& LivingSoldiers() const;
+
     std::vector<Ref<Soldier>> soldiers;
+    mutable std::vector<Soldier*> living_;
+    mutable uint64_t livingOrder_ = 0;  // the order version `living_` was made at; 0 for none
     std::vector<ObjectHandle> unitSpawnTransforms;
     bool isFighting = false;
     // What the last order left every soldier of the list doing, while each of them answers to this

@@ -27,6 +27,20 @@ TEST(RoadController, TankSpacingHoldsTheRearTankBelowTheGap) {
     }
 }
 
+TEST(RoadController, ATankThatGetsItsDriveAfterJoiningIsHeldByTheGap) {
+    RoadScene road;
+    road.Tank("A", At(32));
+    GameObject& b = road.ctx.Make("B");
+    PathFollower& f = b.AddComponent<PathFollower>();
+    f.SetPath(road.path);
+    f.SetPercent(At(30));
+    road.rc->AddRoadTank(b.transform());
+    road.ctx.StepFrames(1);
+    TankController& drive = b.AddComponent<TankController>();
+    road.ctx.StepFrames(1);
+    EXPECT_FALSE(drive.isMoveEnabled);
+}
+
 TEST(RoadController, UnitSpacingUsesTheAbsoluteGap) {
     struct Case {
         const char* name;

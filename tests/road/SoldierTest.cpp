@@ -132,6 +132,20 @@ TEST(SoldierUnit, DistanceAndMiddleFollowTheLivingSoldiers) {
     EXPECT_FALSE(unit.fighting());
 }
 
+TEST(SoldierUnit, DistanceLeavesOutASoldierWhoseObjectWentWhileListed) {
+    RoadScene road;
+    SoldierUnit& unit = road.Unit(UnitTemplate({}, {{-3, 0, 0}, {0, 0, 0}}));
+    road.ctx.StepFrames(1);
+    const float L = road.length();
+    EXPECT_EQ(unit.GetMinimumDistance(), L - 3);
+    GameObject& first = unit.soldierList()[0]->gameObject();
+    first.scene().Destroy(first);
+    road.ctx.StepFrames(1);
+    ASSERT_EQ(unit.soldierList().size(), 2u);
+    EXPECT_FALSE(unit.soldierList()[0]);
+    EXPECT_EQ(unit.GetMinimumDistance(), L);
+}
+
 TEST(SoldierUnit, AnOrderReachesASoldierToldOtherwiseMeanwhile) {
     // The unit passes over an order its soldiers already follow; one told otherwise by anyone
     // else, since, must still get it.
