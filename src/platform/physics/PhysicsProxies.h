@@ -85,6 +85,9 @@ struct ColliderProxy {
     // The pose version when `body` was looked up.
     uint32_t bodyPoseVersion = 0;
     bool live = false;  // enabled and active: in the query tree
+    // Live with a leaf, a shape and a made geometry, and its body looked up at the pose version
+    // the geometry was made at, as the last refresh left it.
+    bool settled = false;
     bool trigger = false;
     bool geomMade = false;
     bool bodyFound = false;

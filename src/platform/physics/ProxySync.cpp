@@ -136,14 +136,15 @@ bool ProxySync::BodyHolds(const ColliderProxy& p, uint32_t poseVersion) const {
 // last refresh: its geometry, leaf and body stay, and only its role (its body may have turned
 // dynamic or back) and its obstacle are read again. The pose need not be read: it was read last
 // time, so any change since would have moved the version.
-inline bool ProxySync::RefreshStanding(ColliderProxy& p) {
+[[gnu::always_inline]] inline bool ProxySync::RefreshStanding(ColliderProxy& p) {
     using Role = ColliderProxy::Role;
     const Collider& c = *p.collider;
     const GameObject& o = *p.object;
-    const uint32_t poseVersion = o.transform().poseVersion();
-    if (!p.live || !p.leaf || !p.shape || !p.geomMade || !p.bodyFound || p.geomPoseVersion != poseVersion ||
-        !BodyHolds(p, poseVersion) || p.trigger != c.isTrigger || !c.enabled() ||
-        !o.activeInHierarchy(o.scene().activations()) || !p.geomSettings.Same(c))
+    // While `settled`, the body was looked up at the pose version the geometry was made at, so
+    // that with the geometry's version the body's holds too, unless the body list changed.
+    if (!p.settled || p.geomPoseVersion != o.transform().poseVersion() || p.bodyEpoch != bodyEpoch_ ||
+        p.trigger != c.isTrigger || !c.enabled() || !o.activeInHierarchy(o.scene().activations()) ||
+        !p.geomSettings.Same(c))
         return false;
     // Its role and obstacle hang on its trigger switch and body, just proven the same, and on the
     // body's being dynamic and the bridge's being active, which move the sync's dynamics count:
@@ -165,8 +166,11 @@ inline bool ProxySync::RefreshStanding(ColliderProxy& p) {
 }
 
 void ProxySync::Refresh(ColliderProxy& p) {
+    if (!RefreshStanding(p)) RefreshChanged(p);
+}
+
+void ProxySync::RefreshChanged(ColliderProxy& p) {
     using Role = ColliderProxy::Role;
-    if (RefreshStanding(p)) return;
     Collider& c = *p.collider;
     BodyProxy* oldBody = p.body;
     Role oldRole = p.role;
@@ -289,6 +293,7 @@ void ProxySync::Refresh(ColliderProxy& p) {
     } else if (p.fixedInWorld) {
         bridge_->RemoveFixed(p);
     }
+    p.settled = p.live && p.leaf && p.shape && p.geomMade && p.bodyFound && p.bodyPoseVersion == p.geomPoseVersion;
 }
 
 void ProxySync::Compact() {
@@ -333,7 +338,10 @@ void ProxySync::Sync(Vector3 gravity) {
         if (!bridge_->active()) ++dynamicsEpoch_;
         bridge_->Ensure(gravity);
     }
-    for (auto& c : colliders_) Refresh(*c);
+    // The standing check inline: most colliders stand, and the full refresh's call costs more
+    // than the check.
+    for (auto& c : colliders_)
+        if (!RefreshStanding(*c)) RefreshChanged(*c);
     for (auto& b : bodies_) {
         if (b->dirty) {
             bridge_->RebuildBody(*b, colliders_);
@@ -371,6 +379,7 @@ void ProxySync::Remove(Collider& collider) {
     p->collider = nullptr;
     p->role = ColliderProxy::Role::None;
     p->live = false;
+    p->settled = false;
     compactColliders_ = true;
     collider.world_ = nullptr;
     collider.proxy_ = nullptr;

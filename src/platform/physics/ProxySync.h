@@ -55,6 +55,7 @@ private:
     bool BodyHolds(const ColliderProxy& p, uint32_t poseVersion) const;
     void Refresh(ColliderProxy& p);
     bool RefreshStanding(ColliderProxy& p);
+    void RefreshChanged(ColliderProxy& p);
     void RefreshFreshNow();
     void Compact();
 
