@@ -1,5 +1,7 @@
 #include "platform/content/ContentJson.h"
 
+#include "platform/content/QuickJsonParser.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -245,6 +247,7 @@ std::unique_ptr<Json> ParseText(const std::string& text, const std::string& file
 
 std::unique_ptr<Json> ParseCheckedText(const std::string& text, const std::string& file,
                                        std::vector<ContentError>& errors) {
+    if (std::unique_ptr<Json> doc = QuickJsonParser::Parse(text)) return doc;
     try {
         return std::make_unique<Json>(Json::parse(text));
     } catch (const Json::exception&) {

@@ -1,6 +1,7 @@
 list(APPEND YF_PLATFORM_SOURCES
   src/platform/content/ContentError.cpp
   src/platform/content/ContentJson.cpp
+  src/platform/content/QuickJsonParser.cpp
   src/platform/content/MemorySource.cpp
   src/platform/content/DirectorySource.cpp
   src/platform/content/SettingsReader.cpp
