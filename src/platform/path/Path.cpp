@@ -225,11 +225,11 @@ const Path::Frame& Path::KeptOrMade(uint64_t queryBits, bool byDistance, bool ba
     return f;
 }
 
-const Path::Frame& Path::EvaluateFrame(double percent, bool backward) const {
+const Path::Frame& Path::MakeFrame(double percent, bool backward) const {
     return KeptOrMade(std::bit_cast<uint64_t>(percent), false, backward, [percent] { return percent; });
 }
 
-const Path::Frame& Path::EvaluateFrameAtDistance(float distance, bool backward) const {
+const Path::Frame& Path::MakeFrameAtDistance(float distance, bool backward) const {
     return KeptOrMade(std::bit_cast<uint32_t>(distance), true, backward, [&] { return PercentAtDistance(distance); });
 }
 

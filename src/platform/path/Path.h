@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -59,8 +60,13 @@ public:
     // The last frame is kept while the percent or distance, the request, the control points and
     // the chain keep their bits and versions: the soldiers of a row walk at one distance, one after
     // another.
-    const Frame& EvaluateFrame(double percent, bool backward) const;
-    const Frame& EvaluateFrameAtDistance(float distance, bool backward) const;
+    const Frame& EvaluateFrame(double percent, bool backward) const {
+        return Holds(std::bit_cast<uint64_t>(percent), false, backward) ? frame_.value : MakeFrame(percent, backward);
+    }
+    const Frame& EvaluateFrameAtDistance(float distance, bool backward) const {
+        return Holds(std::bit_cast<uint32_t>(distance), true, backward) ? frame_.value
+                                                                         : MakeFrameAtDistance(distance, backward);
+    }
     Vector3 PositionAtDistance(float distance) const;
     double PercentAtDistance(float distance) const;
     float DistanceAtPercent(double percent) const;
@@ -122,6 +128,17 @@ private:
         bool backward = false;
         Frame value;
     };
+    // The kept frame answers the query, with the chain's record up to date: what the full look-up
+    // would find without remaking anything. Inline, as every soldier asks every frame.
+    bool Holds(uint64_t queryBits, bool byDistance, bool backward) const {
+        const Transform& self = transform();
+        const KeptFrame& k = frame_;
+        return chain_.of == &self && chain_.version == self.poseVersion() && k.of == chain_.of &&
+               k.version == chain_.version && k.points == pointsVersion_ && k.queryBits == queryBits &&
+               k.byDistance == byDistance && k.backward == backward;
+    }
+    [[gnu::noinline]] const Frame& MakeFrame(double percent, bool backward) const;
+    [[gnu::noinline]] const Frame& MakeFrameAtDistance(float distance, bool backward) const;
     // Takes the kept frame for the query, or makes it at the percent `percentOf` gives.
     template <class PercentOf>
     const Frame& KeptOrMade(uint64_t queryBits, bool byDistance, bool backward, PercentOf percentOf) const;

@@ -83,8 +83,11 @@ void PathFollower::PlaceOn(const Path& path) { PlaceAt(path.EvaluateFrame(percen
 
 void PathFollower::PlaceAt(const Path::Frame& f) {
     Transform& t = transform();
-    t.SetPosition(f.position + (f.right * offset_.x + f.up * offset_.y));
-    if (applyRotation) t.SetRotation(f.facing);
+    const Vector3 position = f.position + (f.right * offset_.x + f.up * offset_.y);
+    if (applyRotation)
+        t.SetPositionAndRotation(position, f.facing);
+    else
+        t.SetPosition(position);
 }
 
 }  // namespace yf

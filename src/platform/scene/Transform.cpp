@@ -125,6 +125,20 @@ void Transform::SetPosition(Vector3 p) {
     SetLocalPosition(parent_ ? parent_->transform_.InverseTransformPoint(p) : p);
 }
 
+void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
+    if (!parent_) return SetLocalPositionAndRotation(p, q);
+    // The child's own change cannot reach its parent, so the parent's world values serve both.
+    const Transform& t = parent_->transform_;
+    const Vector3 localPosition = t.InverseTransformPoint(p);
+#if defined(__SSE2__)
+    Quaternion localRotation;
+    _mm_storeu_ps(&localRotation.x, Multiply(Inverse(_mm_loadu_ps(&t.worldRotation_.x)), _mm_loadu_ps(&q.x)));
+#else
+    const Quaternion localRotation = Quaternion::Inverse(t.rotation()) * q;
+#endif
+    SetLocalPositionAndRotation(localPosition, localRotation);
+}
+
 void Transform::SetRotation(Quaternion q) {
     if (!parent_) return SetLocalRotation(q);
 #if defined(__SSE2__)

@@ -99,7 +99,8 @@ public:
     uint32_t poseVersion() const { return poseVersion_; }
     void SetPosition(Vector3 p);
     void SetRotation(Quaternion q);
-    void SetPositionAndRotation(Vector3 p, Quaternion q) { SetPosition(p); SetRotation(q); }
+    // SetPosition then SetRotation, through the parent's world values once.
+    void SetPositionAndRotation(Vector3 p, Quaternion q);
 
     Vector3 forward() const { return rotation() * Vector3::forward(); }
     Vector3 right() const { return rotation() * Vector3::right(); }

@@ -144,6 +144,11 @@ TEST(Transform, KeptWorldValuesAreTheWalksToTheBit) {
                 ASSERT_TRUE(SameBits(t.InverseTransformPoint(point), from));
                 chain[2]->transform().SetRotation(turn);
                 ASSERT_TRUE(SameBits(t.localRotation(), Quaternion::Inverse(WalkedRotation(*t.parent())) * turn));
+                // A world pose set at once: the local bits of the position and the rotation set in turn.
+                const Quaternion other{-0.3f, 0.5f, 0.1f, 0.8f};
+                chain[2]->transform().SetPositionAndRotation(point, other);
+                ASSERT_TRUE(SameBits(t.localPosition(), t.parent()->InverseTransformPoint(point)));
+                ASSERT_TRUE(SameBits(t.localRotation(), Quaternion::Inverse(WalkedRotation(*t.parent())) * other));
             }
 }
 
