@@ -220,21 +220,23 @@ void DynamicsBridge::ApplyPending(BodyProxy& b, float dt) {
     c.force_ = c.torque_ = c.torqueImpulse_ = c.angularAcceleration_ = Vector3::zero();
 }
 
-bool DynamicsBridge::Simulate(const std::vector<std::unique_ptr<BodyProxy>>& bodies, float dt, Vector3 gravity) {
-    bool anyDynamic = false;
-    for (auto& b : bodies) {
-        // A body that is not simulated and was given nothing holds what clearing would write.
-        if (b->dynamic || b->body->pending_) ApplyPending(*b, dt);
-        anyDynamic = anyDynamic || b->dynamic;
+bool DynamicsBridge::Simulate(const std::vector<std::unique_ptr<BodyProxy>>& bodies,
+                              const std::vector<BodyProxy*>& dynamic, bool given, float dt, Vector3 gravity) {
+    // A body that is not simulated and was given nothing holds what clearing would write. Each
+    // body's waiting changes go to its own Bullet body alone, so the order does not matter.
+    if (given) {
+        for (auto& b : bodies)
+            if (b->dynamic || b->body->pending_) ApplyPending(*b, dt);
+    } else {
+        for (BodyProxy* b : dynamic) ApplyPending(*b, dt);
     }
-    if (!anyDynamic || !(dt > 0)) return false;
+    if (dynamic.empty() || !(dt > 0)) return false;
     if (gravity != gravity_) {
         gravity_ = gravity;
         dyn_->world.setGravity(ToBt(gravity_));
     }
     dyn_->world.stepSimulation(dt, 0, dt);
-    for (auto& b : bodies) {
-        if (!b->dynamic) continue;
+    for (BodyProxy* b : dynamic) {
         const btTransform& pose = b->rb->getWorldTransform();
         Quaternion rot = FromBt(pose.getRotation());
         Vector3 pos = FromBt(pose.getOrigin()) - rot * b->com;

@@ -42,8 +42,10 @@ public:
     void FollowObject(BodyProxy& b);
 
     // Applies the forces and velocity changes waiting on every body, steps the dynamic ones by dt
-    // and writes their pose and velocity back. False when nothing was stepped.
-    bool Simulate(const std::vector<std::unique_ptr<BodyProxy>>& bodies, float dt, Vector3 gravity);
+    // and writes their pose and velocity back. False when nothing was stepped. `dynamic` are the
+    // dynamic ones of `bodies`, in their order; unless `given`, no other body has anything waiting.
+    bool Simulate(const std::vector<std::unique_ptr<BodyProxy>>& bodies, const std::vector<BodyProxy*>& dynamic,
+                  bool given, float dt, Vector3 gravity);
 
 private:
     struct World;

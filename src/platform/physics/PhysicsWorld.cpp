@@ -28,7 +28,10 @@ PhysicsWorld::~PhysicsWorld() { sync_.reset(); }
 
 void PhysicsWorld::Step(float dt) {
     sync_->Sync(settings_->gravity);
-    if (bridge_->Simulate(sync_->bodies(), dt, settings_->gravity)) sync_->RefreshCarried();
+    const bool given = bodiesGiven_;
+    bodiesGiven_ = false;
+    if (bridge_->Simulate(sync_->bodies(), sync_->dynamicBodies(), given, dt, settings_->gravity))
+        sync_->RefreshCarried();
     contacts_->Update(sync_->colliders(), *tree_);
 }
 
@@ -228,7 +231,10 @@ size_t PhysicsWorld::bodyCount() const { return sync_->bodyCount(); }
 
 void PhysicsWorld::Add(Collider& collider) { sync_->Add(collider); }
 void PhysicsWorld::Remove(Collider& collider) { sync_->Remove(collider); }
-void PhysicsWorld::Add(Rigidbody& body) { sync_->Add(body); }
+void PhysicsWorld::Add(Rigidbody& body) {
+    sync_->Add(body);
+    bodiesGiven_ = true;
+}
 void PhysicsWorld::Remove(Rigidbody& body) { sync_->Remove(body); }
 
 }  // namespace yf

@@ -126,7 +126,12 @@ private:
     // Brings the objects of a proven group's hits up to date with the scene's lineage.
     static void RefreshObjects(RayGroupCache& group);
 
+    friend class Rigidbody;
     const RunState* settings_;
+    // Set when a registered body is given a force, torque or velocity (or a body comes in, which
+    // may have been given one before), cleared by the step that takes them: while clear, no body
+    // but the simulated ones has anything waiting.
+    bool bodiesGiven_ = false;
     // Declared in dependency order: the sync goes first, taking its proxies out of the others.
     std::unique_ptr<QueryTree> tree_;
     std::unique_ptr<DynamicsBridge> bridge_;

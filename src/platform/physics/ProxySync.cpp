@@ -321,7 +321,7 @@ void ProxySync::RefreshCarried() {
 void ProxySync::Sync(Vector3 gravity) {
     fresh_.clear();
     Compact();
-    bool anyDynamic = false;
+    dynamic_.clear();
     for (auto& b : bodies_) {
         Rigidbody& rb = *b->body;
         bool dynamic = !rb.isKinematic && b->object->activeInHierarchy(b->object->scene().activations()) &&
@@ -331,10 +331,12 @@ void ProxySync::Sync(Vector3 gravity) {
             b->dirty = true;
             ++dynamicsEpoch_;
         }
-        if (dynamic && (std::max(rb.mass, 1e-6f) != b->mass || rb.useGravity != b->useGravity)) b->dirty = true;
-        anyDynamic = anyDynamic || dynamic;
+        if (dynamic) {
+            if (std::max(rb.mass, 1e-6f) != b->mass || rb.useGravity != b->useGravity) b->dirty = true;
+            dynamic_.push_back(b.get());
+        }
     }
-    if (anyDynamic) {
+    if (!dynamic_.empty()) {
         if (!bridge_->active()) ++dynamicsEpoch_;
         bridge_->Ensure(gravity);
     }

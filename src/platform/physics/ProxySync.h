@@ -47,6 +47,8 @@ public:
 
     const std::vector<std::unique_ptr<ColliderProxy>>& colliders() const { return colliders_; }
     const std::vector<std::unique_ptr<BodyProxy>>& bodies() const { return bodies_; }
+    // The bodies found dynamic by the last sync, in the order of `bodies()`.
+    const std::vector<BodyProxy*>& dynamicBodies() const { return dynamic_; }
     size_t colliderCount() const;
     size_t bodyCount() const;
 
@@ -64,6 +66,7 @@ private:
     DynamicsBridge* bridge_;
     std::vector<std::unique_ptr<ColliderProxy>> colliders_;
     std::vector<std::unique_ptr<BodyProxy>> bodies_;
+    std::vector<BodyProxy*> dynamic_;
     std::unordered_map<const GameObject*, BodyProxy*> bodyByObject_;
     uint64_t nextId_ = 1;
     // Counts bodies added and removed, after which every collider looks its body up again.

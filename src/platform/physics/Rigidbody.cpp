@@ -13,9 +13,14 @@ Rigidbody::~Rigidbody() {
     if (world_) world_->Remove(*this);
 }
 
+void Rigidbody::Given() {
+    pending_ = true;
+    if (world_) world_->bodiesGiven_ = true;
+}
+
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
     if (isKinematic) return;
-    pending_ = true;
+    Given();
     float m = std::max(mass, 1e-6f);
     switch (mode) {
         case ForceMode::Force:
@@ -37,7 +42,7 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
     if (isKinematic) return;
-    pending_ = true;
+    Given();
     switch (mode) {
         case ForceMode::Force:
             torque_ += torque;
@@ -59,13 +64,13 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
 void Rigidbody::SetVelocity(Vector3 v) {
     velocity_ = v;
     velocityChanged_ = true;
-    pending_ = true;
+    Given();
 }
 
 void Rigidbody::SetAngularVelocity(Vector3 w) {
     angularVelocity_ = w;
     velocityChanged_ = true;
-    pending_ = true;
+    Given();
 }
 
 void Rigidbody::Awake() { scene().physics().Add(*this); }

@@ -59,6 +59,8 @@ private:
     bool velocityChanged_ = false;
     // Set by every change above since the step last cleared them.
     bool pending_ = false;
+    // Sets `pending_` and tells the world.
+    void Given();
     PhysicsWorld* world_ = nullptr;
     BodyProxy* proxy_ = nullptr;
 };
