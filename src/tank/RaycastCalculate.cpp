@@ -201,22 +201,24 @@ void Measure(Side (&sides)[2], RayGroupCache& group, Standing& standing, const S
 // What Measure does to the physics worlds, without the casts: each world one of its rays would be
 // cast in takes in the colliders made this frame, as a cast would (again is a no-op), so the
 // worlds go on exactly as if the sensor had measured. Points of the sensor's own run resolve in
-// its one current scene, so when all are, the first that resolves prepares the only world.
-void PrepareWorlds(const Side (&sides)[2], const RunContext& own) {
+// its one current scene, so when all are, the first that resolves prepares the only world. The
+// points are the first `count` of each side, as Measure casts them.
+void PrepareWorlds(const ObjectHandle* forward, size_t forwardCount, const ObjectHandle* backward,
+                   size_t backwardCount, const RunContext& own) {
     bool oneRun = true;
-    for (const Side& side : sides) {
-        const size_t n = side.count();
-        for (size_t i = 0; i < n; ++i) oneRun &= side.points[i].run == &own;
-    }
-    for (const Side& side : sides) {
-        const size_t n = side.count();
+    for (size_t i = 0; i < forwardCount; ++i) oneRun &= forward[i].run == &own;
+    for (size_t i = 0; i < backwardCount; ++i) oneRun &= backward[i].run == &own;
+    // False once the only world is prepared.
+    const auto prepare = [oneRun](const ObjectHandle* points, size_t n) {
         for (size_t i = 0; i < n; ++i) {
-            const GameObject* point = side.points[i].Get();
+            const GameObject* point = points[i].Get();
             if (!point) continue;
             point->scene().physics().PrepareQuery();
-            if (oneRun) return;
+            if (oneRun) return false;
         }
-    }
+        return true;
+    };
+    if (prepare(forward, forwardCount)) prepare(backward, backwardCount);
 }
 
 // The smallest entry, misses included (the first of equals, so -0 before 0 keeps its place); an
@@ -260,9 +262,10 @@ void RaycastCalculate::Update() {
         CalculateRaycast();
         return;
     }
-    Side sides[2] = {{forwardRaycastTransforms, forwardDistance, forwardTank, forwardCaches_, forwardRays_},
-                     {backwardRaycastTransforms, backwardDistance, backwardTank, backwardCaches_, backwardRays_}};
-    PrepareWorlds(sides, scene().run());
+    // Side::count's points, without making the sides: most sensors take this path every frame.
+    const size_t forward = std::min({forwardRaycastTransforms.size(), forwardDistance.size(), kRaysPerDirection});
+    const size_t backward = std::min({backwardRaycastTransforms.size(), backwardDistance.size(), kRaysPerDirection});
+    PrepareWorlds(forwardRaycastTransforms.data(), forward, backwardRaycastTransforms.data(), backward, scene().run());
 }
 
 // The game reads a sensor only when its tank is swiped (TankController::Move), which the
@@ -283,7 +286,10 @@ bool RaycastCalculate::MayBeRead() const {
     if (!controller_ || !controller_->started()) return true;
     if (controller_->inRoad) return false;
     if (controller_->inMoveLock && !controller_->sequence.MayCompleteWithin(scene().time().deltaTime)) return false;
-    return run.pressAndReleaseTogether || scene().input().HoldsPressOn(controller_->handle());
+    if (run.pressAndReleaseTogether) return true;
+    // No pointer held is no press held on the controller, told before making its handle.
+    const InputSystem& input = scene().input();
+    return input.IsPointerHeld() && input.HoldsPressOn(controller_->handle());
 }
 
 void RaycastCalculate::CalculateRaycast() {

@@ -38,9 +38,4 @@ void TankTrackMovement::Update() {
         }
 }
 
-void TankTrackMovement::CalculateTankSpeed() {
-    curretPos = transform().position();
-    tankSpeed = TrackStep(curretPos, lastPos);
-}
-
 }  // namespace yf

@@ -5,7 +5,9 @@
 #include "platform/math/Vector3.h"
 #include "platform/render/Material.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
 #include "platform/scene/Handle.h"
+#include "tank/TrackSpeed.h"
 
 namespace yf {
 
@@ -18,7 +20,11 @@ public:
     void Reflect(Reflector& r) override;
     void Start() override;
     void Update() override;
-    void CalculateTankSpeed();
+    // Inline: every tank takes it every frame, standing or not.
+    void CalculateTankSpeed() {
+        curretPos = transform().position();
+        tankSpeed = TrackStep(curretPos, lastPos);
+    }
 
     float tankSpeed = 0;
     Vector3 lastPos;

@@ -93,9 +93,4 @@ void TrackBelt::PoseSide(std::vector<Belt>& side, float speed, float deltaTime) 
         if (!(Belt::SameBits(b.value, from) && b.posed)) b.Move(speed, deltaTime);
 }
 
-void TrackBelt::CalculateTankSpeed() {
-    curretPos = transform().position();
-    tankSpeed = TrackStep(curretPos, lastPos);
-}
-
 }  // namespace yf

@@ -4,8 +4,10 @@
 
 #include "platform/math/Vector3.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
 #include "tank/Belt.h"
 #include "tank/BeltLanes.h"
+#include "tank/TrackSpeed.h"
 
 namespace yf {
 
@@ -16,7 +18,11 @@ public:
     void Reflect(Reflector& r) override;
     void Start() override;
     void Update() override;
-    void CalculateTankSpeed();
+    // Inline: every tank takes it every frame, standing or not.
+    void CalculateTankSpeed() {
+        curretPos = transform().position();
+        tankSpeed = TrackStep(curretPos, lastPos);
+    }
 
     std::vector<Belt> leftTrackBelts;
     std::vector<Belt> rightTrackBelts;

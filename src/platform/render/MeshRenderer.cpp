@@ -45,11 +45,6 @@ std::span<Material> MeshRenderer::materials() {
     return own_;
 }
 
-Material* MeshRenderer::material(size_t index) {
-    std::span<Material> own = materials();
-    return index < own.size() ? &own[index] : nullptr;
-}
-
 const Material* MeshRenderer::renderedMaterial(size_t index) const {
     if (ownMade_) return index < own_.size() ? &own_[index] : nullptr;
     return index < shared_.size() ? shared_[index].get() : nullptr;

@@ -37,7 +37,10 @@ public:
     // The renderer's own instances, one per shared asset, copied on the first call and kept.
     std::span<Material> materials();
     // Own instance `index`, or null when the renderer has no such material.
-    Material* material(size_t index = 0);
+    Material* material(size_t index = 0) {
+        if (!ownMade_) [[unlikely]] materials();
+        return index < own_.size() ? &own_[index] : nullptr;
+    }
 
     // What the window draws for slot `index`: the own instance once made, else the shared asset.
     const Material* renderedMaterial(size_t index) const;
