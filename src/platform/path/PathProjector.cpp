@@ -93,6 +93,11 @@ void PathProjector::Update() {
         p->EvaluatePose(percent_, last_.position, last_.rotation);
         last_.positionMade = last_.rotationMade = true;
     }
+    if (applyPosition && applyRotation && last_.positionMade && last_.rotationMade) {
+        // The same as setting them in turn, through the target's parent once.
+        target->transform().SetPositionAndRotation(last_.position, last_.rotation);
+        return;
+    }
     if (applyPosition) {
         if (!last_.positionMade) {
             last_.position = p->EvaluatePosition(percent_);

@@ -56,6 +56,16 @@ TEST_F(PathProjectorTest, AppliesPositionAndRotationBySettings) {
         EXPECT_EQ(target.transform().rotation() == Quaternion::identity(), !c.rotation);
         EXPECT_NEAR(projector.percent(), p, 1e-7) << "projects either way";
     }
+
+    // Rotation turned on while a standing tank's answer is kept: the turn is made then.
+    projector.applyPosition = true;
+    projector.applyRotation = false;
+    tank.transform().SetPosition({15, 0, 25});
+    ctx.StepFrames(4);
+    projector.applyRotation = true;
+    ctx.StepFrames(1);
+    EXPECT_EQ(target.transform().rotation(), path.EvaluateRotation(projector.percent()));
+    EXPECT_EQ(target.transform().position(), path.EvaluatePosition(projector.percent()));
 }
 
 TEST_F(PathProjectorTest, TracksAMovingObjectFrameByFrame) {
