@@ -63,17 +63,18 @@ size_t CommonStart(const std::vector<uint64_t>& a, const std::vector<uint64_t>& 
 
 }  // namespace
 
-void StateHash::Rewrite(const std::vector<GameObject*>& changed) {
+void StateHash::Rewrite(Scene& scene) {
     // Locals: the stores to the terms could otherwise alias the kept sum.
     uint64_t sum = sum_;
     uint64_t* const terms = terms_.data();
     const uint32_t* const places = places_.data();
-    for (const GameObject* o : changed) {
-        const uint32_t position = places[o->handle().index];
-        const uint64_t term = Term(position, *o);
+    // Each object is left in the journal's clearing as soon as it is hashed, while it is at hand.
+    scene.ReadAndClearChanged([&](const GameObject& o) {
+        const uint32_t position = places[o.handle().index];
+        const uint64_t term = Term(position, o);
         sum += term - terms[position];
         terms[position] = term;
-    }
+    });
     sum_ = sum;
 }
 
@@ -108,9 +109,10 @@ uint64_t StateHash::Frame(uint64_t previous, double time, Scene& scene) {
     const bool kept = scene.serial() == sceneSerial_ && scene.changesCleared() == changesCleared_;
     if (!kept || scene.orderVersion() != orderVersion_) Relayout(scene, kept);
     if (kept)
-        Rewrite(scene.changedObjects());
+        Rewrite(scene);
+    else
+        scene.ClearChanged();
     sceneSerial_ = scene.serial();
-    scene.ClearChanged();
     changesCleared_ = scene.changesCleared();
 
     uint64_t h = Mix(previous, std::bit_cast<uint64_t>(time));

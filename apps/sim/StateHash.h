@@ -37,8 +37,8 @@ private:
     // Makes the terms again from the first object whose place changed since the order they were
     // made in, or (without `reuse`) of every object.
     void Relayout(const Scene& scene, bool reuse);
-    // Makes the terms of the objects in the journal again.
-    void Rewrite(const std::vector<GameObject*>& changed);
+    // Makes the terms of the objects in the journal again, and clears it.
+    void Rewrite(Scene& scene);
 
     // Each object's term, by its place in scene order, and their sum.
     std::vector<uint64_t> terms_;

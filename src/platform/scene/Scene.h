@@ -92,6 +92,17 @@ public:
     // unless such a value was set on them.
     const std::vector<GameObject*>& changedObjects() const { return changed_; }
     void ClearChanged();
+    // Hands each object of the journal to `read` (which must change nothing it holds), then
+    // clears it: ClearChanged in the same pass, for a reader that visits every one anyway.
+    template <class Read>
+    void ReadAndClearChanged(Read&& read) {
+        for (GameObject* o : changed_) {
+            read(*o);
+            o->transform_.journalIndex_ = Transform::kNotInJournal;
+        }
+        changed_.clear();
+        ++changesCleared_;
+    }
     // Counts the times the journal was cleared, so that a reader tells whether someone else did.
     uint64_t changesCleared() const { return changesCleared_; }
     // Unique in the process: a reader tells a new scene from the one it read before at the same address.

@@ -284,6 +284,27 @@ TEST_F(SceneTest, HandlesResolveWhileTheObjectTableGrowsAndItsSlotsAreReused) {
     EXPECT_EQ(Ref<RecordingComponent>{}.Get(), nullptr);
 }
 
+// Reading and clearing the journal in one pass leaves it as ClearChanged does: the objects read
+// are in it again with their next change, once each.
+TEST_F(SceneTest, ReadingTheJournalClearsItAndTheNextChangeEntersAgain) {
+    GameObject& a = ctx.Make("A");
+    GameObject& b = ctx.Make("B");
+    ctx.scene().ClearChanged();
+    a.transform().SetLocalPosition({1, 0, 0});
+    b.transform().SetLocalPosition({2, 0, 0});
+    a.transform().SetLocalPosition({3, 0, 0});
+    const uint64_t clears = ctx.scene().changesCleared();
+    std::vector<const GameObject*> read;
+    ctx.scene().ReadAndClearChanged([&](const GameObject& o) { read.push_back(&o); });
+    EXPECT_EQ(read, (std::vector<const GameObject*>{&a, &b}));
+    EXPECT_TRUE(ctx.scene().changedObjects().empty());
+    EXPECT_EQ(ctx.scene().changesCleared(), clears + 1);
+    b.transform().SetLocalPosition({4, 0, 0});
+    a.transform().SetLocalPosition({5, 0, 0});
+    b.transform().SetLocalPosition({6, 0, 0});
+    EXPECT_EQ(ctx.scene().changedObjects(), (std::vector<GameObject*>{&b, &a}));
+}
+
 TEST_F(SceneTest, QuitTellsEveryComponent) {
     Rec(ctx.Make("A"), "a");
     Rec(ctx.Make("B"), "b");
