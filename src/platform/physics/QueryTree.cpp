@@ -46,6 +46,15 @@ Vector3 Inverse(Vector3 dir) {
 
 btDbvtVolume VolumeOf(const Aabb& b) { return btDbvtVolume::FromMM(ToBt(b.min), ToBt(b.max)); }
 
+// Overlaps(a, VolumeOf(box)), the box's corners in `lo` and `hi`: the same comparisons, three lanes
+// at once, so that a NaN meets nothing here either.
+[[gnu::always_inline]] inline bool Meets(const btDbvtVolume& a, __m128 lo, __m128 hi) {
+    const __m128 meets = _mm_and_ps(_mm_cmple_ps(_mm_loadu_ps(a.Mins().m_floats), hi),
+                                    _mm_cmple_ps(lo, _mm_loadu_ps(a.Maxs().m_floats)));
+    return (_mm_movemask_ps(meets) & 7) == 7;
+}
+__m128 Lanes(Vector3 v) { return _mm_setr_ps(v.x, v.y, v.z, 0); }
+
 bool Overlaps(const btDbvtVolume& a, const btDbvtVolume& b) {
     const btVector3 &amin = a.Mins(), &amax = a.Maxs(), &bmin = b.Mins(), &bmax = b.Maxs();
     return amin.x() <= bmax.x() && bmin.x() <= amax.x() && amin.y() <= bmax.y() && bmin.y() <= amax.y() &&
@@ -195,10 +204,10 @@ const std::vector<ColliderProxy*>& QueryTree::Query(const Aabb& box, BoxQueryCac
     // a note that meets it. Rebuilds and passes of the optimizer move no leaf's box.
     if (cache.made && changeCount_ - cache.stamp <= kBoxChangesKept && SameBits(cache.box.min, box.min) &&
         SameBits(cache.box.max, box.max)) {
-        const btDbvtVolume v = VolumeOf(box);
+        const __m128 lo = Lanes(box.min), hi = Lanes(box.max);
         bool touched = false;
         for (uint64_t n = cache.stamp; n < changeCount_ && !touched; ++n)
-            touched = Overlaps(changes_[n % kChangesKept], v);
+            touched = Meets(changes_[n % kChangesKept], lo, hi);
         if (!touched) {
             cache.stamp = changeCount_;
             return cache.found;
@@ -214,13 +223,13 @@ const std::vector<ColliderProxy*>& QueryTree::Query(const Aabb& box, BoxQueryCac
 void QueryTree::Walk(const Aabb& box, std::vector<ColliderProxy*>& found) {
     found.clear();
     if (!tree_.m_root) return;
-    btDbvtVolume v = VolumeOf(box);
+    const __m128 lo = Lanes(box.min), hi = Lanes(box.max);
     nodeStack_.clear();
     nodeStack_.push_back(tree_.m_root);
     while (!nodeStack_.empty()) {
         const btDbvtNode* n = nodeStack_.back();
         nodeStack_.pop_back();
-        if (!Overlaps(n->volume, v)) continue;
+        if (!Meets(n->volume, lo, hi)) continue;
         if (n->isleaf()) {
             found.push_back(static_cast<ColliderProxy*>(n->data));
         } else {
