@@ -205,9 +205,12 @@ void Measure(Side (&sides)[2], RayGroupCache& group, Standing& standing, const S
 // points are the first `count` of each side, as Measure casts them.
 void PrepareWorlds(const ObjectHandle* forward, size_t forwardCount, const ObjectHandle* backward,
                    size_t backwardCount, const RunContext& own) {
-    bool oneRun = true;
-    for (size_t i = 0; i < forwardCount; ++i) oneRun &= forward[i].run == &own;
-    for (size_t i = 0; i < backwardCount; ++i) oneRun &= backward[i].run == &own;
+    const auto allOwn = [&own](const ObjectHandle* points, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            if (points[i].run != &own) return false;
+        return true;
+    };
+    const bool oneRun = allOwn(forward, forwardCount) && allOwn(backward, backwardCount);
     // False once the only world is prepared.
     const auto prepare = [oneRun](const ObjectHandle* points, size_t n) {
         for (size_t i = 0; i < n; ++i) {

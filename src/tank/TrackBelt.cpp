@@ -69,11 +69,14 @@ void TrackBelt::MoveSide(std::vector<Belt>& side, float speed, float deltaTime) 
     if (side.empty()) return;
     // A standing tank's side: every belt posed and in step with the first, which stays put, so
     // the loop below would pose none. Told here, without the posing loop's set-up.
-    const float from = side.front().value;
-    if (side.front().posed && Belt::SameBits(Belt::Stepped(from, speed, deltaTime), from) &&
-        std::all_of(side.begin(), side.end(),
-                    [from](const Belt& b) { return b.posed && Belt::SameBits(b.value, from); }))
-        return;
+    const Belt* b = side.data();
+    const Belt* const end = b + side.size();
+    const float from = b->value;
+    if (b->posed && Belt::SameBits(Belt::Stepped(from, speed, deltaTime), from)) {
+        while (++b != end && b->posed && Belt::SameBits(b->value, from)) {
+        }
+        if (b == end) return;
+    }
     PoseSide(side, speed, deltaTime);
 }
 
