@@ -156,6 +156,7 @@ void RoadController::EndFightWithoutTank() {
 }
 
 void RoadController::DropGone() {
+    if (scene().orderVersion() == keptAliveAt) return;
     const bool tankGone = isFighting && !fightingTank.Get();
     for (size_t i = tankPathFollowers.size(); i-- > 0;) {
         if (tankPathFollowers[i].Get()) continue;
@@ -178,6 +179,8 @@ void RoadController::DropGone() {
     } else if (tankGone) {
         EndFightWithoutTank();
     }
+    // Nothing goes before the frame's end, so what is left is alive.
+    keptAliveAt = scene().orderVersion();
 }
 
 void RoadController::EndFight(SoldierUnit& unit) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "core/Singleton.h"
@@ -84,6 +85,10 @@ private:
     Ref<PathFollower> fightingTank;
     // The first tank in the list, when a fight rather than the spacing rule stopped it.
     Ref<PathFollower> heldByFight;
+    // The scene's order version after the last DropGone. Every entry (and the fight's tank) was
+    // alive when it was put in or at that pass, and an object that goes moves the order, so while
+    // it stays DropGone would drop nothing.
+    uint64_t keptAliveAt = 0;
 };
 
 }  // namespace yf
