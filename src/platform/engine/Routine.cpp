@@ -54,16 +54,18 @@ void RoutineScheduler::ResumeDue() {
     for (size_t i = 0; i < n && i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         if (e.state != RoutineState::Waiting) continue;
-        if (!e.owner.Get()) {
-            e.state = RoutineState::Cancelled;
-            sweepDue_ = true;
-            continue;
-        }
         if (frame <= e.suspendFrame) continue;
         const auto& p = e.h.promise();
         // The small slack absorbs the rounding of summed frame durations (0.05 s at 1/240 s is
         // twelve frames, not thirteen).
         if (p.wait == Routine::Wait::Seconds && now - e.suspendTime + 1e-9 < p.seconds) continue;
+        // Asked only of a routine that is due: removing an object stops its components' routines
+        // at once (StopOwnedBy), so a waiting routine has its owner until it would run.
+        if (!e.owner.Get()) {
+            e.state = RoutineState::Cancelled;
+            sweepDue_ = true;
+            continue;
+        }
         Resume(i);
     }
     Sweep();
