@@ -20,7 +20,9 @@ constexpr std::string_view kPathWhat = "an object path (a string) or null";
 
 SettingsReader::SettingsReader(Pass pass, const std::vector<SettingsLayer>& layers, std::string owner,
                                const ReferenceLookup& lookup, std::vector<ContentError>& errors)
-    : pass_(pass), layers_(layers), owner_(std::move(owner)), lookup_(lookup), errors_(errors) {}
+    : pass_(pass), layers_(layers), owner_(std::move(owner)), lookup_(lookup), errors_(errors) {
+    known_.reserve(kKnownReserve);
+}
 
 SettingsReader::SettingsReader(Pass pass, std::vector<SettingsLayer>&& layers, std::string owner,
                                const ReferenceLookup& lookup, std::vector<ContentError>& errors)
@@ -29,7 +31,9 @@ SettingsReader::SettingsReader(Pass pass, std::vector<SettingsLayer>&& layers, s
       layers_(ownLayers_),
       owner_(std::move(owner)),
       lookup_(lookup),
-      errors_(errors) {}
+      errors_(errors) {
+    known_.reserve(kKnownReserve);
+}
 
 bool SettingsReader::Taken(const SettingsLayer& layer, std::string_view key) const {
     if (layer.componentEntry && (key == "type" || key == "enabled")) return true;

@@ -143,6 +143,8 @@ private:
     // Whether a key of `layer` is one the component took (or its entry's "type" and "enabled").
     bool Taken(const SettingsLayer& layer, std::string_view key) const;
 
+    // Room for the settings most components ask for, so asking does not regrow the list.
+    static constexpr size_t kKnownReserve = 16;
     std::vector<std::string> known_;  // the settings the component asked for, in order
     std::string owner_;
     const ReferenceLookup& lookup_;
