@@ -144,7 +144,7 @@ void QueryTree::Update(ColliderProxy& p, bool moved, Vector3 travel) {
         v.Expand(btVector3(kLeafMargin, kLeafMargin, kLeafMargin));
         p.leaf = tree_.insert(v, &p);
         ++inserted_;
-        Note(p.leaf->volume);
+        NoteLeaf(p.leaf->volume);
     } else if (moved) {
         const btDbvtVolume before = p.leaf->volume;
         // Bullet leaves a leaf that holds the new bounds as it is; told here without the call.
@@ -164,13 +164,13 @@ void QueryTree::Update(ColliderProxy& p, bool moved, Vector3 travel) {
         }
         btDbvtVolume both;
         Merge(before, p.leaf->volume, both);
-        Note(both);
+        NoteLeaf(both);
     }
 }
 
 void QueryTree::Remove(ColliderProxy& p) {
     if (p.leaf) {
-        Note(p.leaf->volume);
+        NoteLeaf(p.leaf->volume);
         tree_.remove(p.leaf);
         ++removals_;
     }
@@ -199,24 +199,25 @@ const std::vector<ColliderProxy*>& QueryTree::Query(const Aabb& box) {
 }
 
 const std::vector<ColliderProxy*>& QueryTree::Query(const Aabb& box, BoxQueryCache& cache) {
-    // Every change of the leaf set or of a leaf's box is noted as a box holding the leaf's boxes
-    // before and after, so a leaf whose box came to meet the query's, or stopped meeting it, left
-    // a note that meets it. Rebuilds and passes of the optimizer move no leaf's box.
-    if (cache.made && changeCount_ - cache.stamp <= kBoxChangesKept && SameBits(cache.box.min, box.min) &&
+    // The walk's answer hangs on the leaves' boxes alone. Every change of the leaf set or of a
+    // leaf's box is noted as a box holding the leaf's boxes before and after, so a leaf whose box
+    // came to meet the query's, or stopped meeting it, left a note that meets it. Rebuilds and
+    // passes of the optimizer move no leaf's box, nor does a collider moving inside its leaf.
+    if (cache.made && leafChangeCount_ - cache.stamp <= kBoxChangesKept && SameBits(cache.box.min, box.min) &&
         SameBits(cache.box.max, box.max)) {
         const __m128 lo = Lanes(box.min), hi = Lanes(box.max);
         bool touched = false;
-        for (uint64_t n = cache.stamp; n < changeCount_ && !touched; ++n)
-            touched = Meets(changes_[n % kChangesKept], lo, hi);
+        for (uint64_t n = cache.stamp; n < leafChangeCount_ && !touched; ++n)
+            touched = Meets(leafChanges_[n % kBoxChangesKept], lo, hi);
         if (!touched) {
-            cache.stamp = changeCount_;
+            cache.stamp = leafChangeCount_;
             return cache.found;
         }
     }
     Walk(box, cache.found);
     cache.made = true;
     cache.box = box;
-    cache.stamp = changeCount_;
+    cache.stamp = leafChangeCount_;
     return cache.found;
 }
 

@@ -114,6 +114,11 @@ private:
     bool Recast(Vector3 origin, Vector3 dir, float maxDistance, uint32_t layerMask, bool hitTriggers, RayHit& hit,
                 RayCache& cache) const;
     void Note(const btDbvtVolume& where) { changes_[changeCount_++ % kChangesKept] = where; }
+    // A change of a leaf's box or of the leaf set, which box queries look at too.
+    void NoteLeaf(const btDbvtVolume& where) {
+        Note(where);
+        leafChanges_[leafChangeCount_++ % kBoxChangesKept] = where;
+    }
     void Walk(const Aabb& box, std::vector<ColliderProxy*>& found);
 
     btDbvt tree_;
@@ -133,6 +138,10 @@ private:
     // number n, of changeCount_ so far, is changes_[n % kChangesKept].
     btDbvtVolume changes_[kChangesKept];
     uint64_t changeCount_ = 0;
+    // The same for the changes of leaves' boxes and of the leaf set alone (not a collider moving
+    // or reshaped inside its leaf, which rays see but a walk does not), the last kBoxChangesKept.
+    btDbvtVolume leafChanges_[kBoxChangesKept];
+    uint64_t leafChangeCount_ = 0;
     // Leaves taken out, after which a proxy remembered by a ray cache may be gone.
     uint64_t removals_ = 0;
     // The changes between two change counts in runs by their place along x, each run with the

@@ -58,6 +58,16 @@ TEST_F(TriggerTest, AKinematicBodyMovedIntoAStaticTriggerBeginsOnceForBothSides)
     EXPECT_EQ(Entries().size(), 2u) << "leaving and entering again is a new contact";
 }
 
+// The tank's leaf reaches ahead of it into the road before its box does, so it drives into the
+// road inside a leaf that stands: the contact still begins in the frame the boxes meet.
+TEST_F(TriggerTest, BeginsInTheFrameTheShapesMeetWhileTheLeafStands) {
+    ctx.StepFrames(1);
+    Drive(0.04f, 37);  // the tank's face at -2.02
+    EXPECT_TRUE(Entries().empty());
+    Drive(0.04f, 1);  // at -1.98
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Road:Trigger:Tank", "Tank:Trigger:Road"}));
+}
+
 TEST_F(TriggerTest, AKinematicBodyMovedByATweenBeginsOnce) {
     ctx.StepFrames(1);
     tween::Move(tank->transform(), {4, 0, 0}, 1.0f);
