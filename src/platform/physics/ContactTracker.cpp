@@ -60,7 +60,8 @@ void ContactTracker::Update(const std::vector<std::unique_ptr<ColliderProxy>>& c
     tests_.NextStep();
     for (auto& tp : colliders) {
         ColliderProxy& t = *tp;
-        if (!t.collider || !t.live || !t.trigger) continue;
+        // Most colliders are no trigger, which is told first; a removed one is not live either.
+        if (!t.trigger || !t.live || !t.collider) continue;
         for (ColliderProxy* c : tree.Query(t.bounds, t.contactQuery)) {
             if (c == &t || !c->live) continue;
             if (c->trigger && c->id < t.id) continue;  // found from the other trigger
