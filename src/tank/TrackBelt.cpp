@@ -44,39 +44,47 @@ void TrackBelt::Start() {
         if (IsSegment(o->name(), "_R_")) right.push_back(o);
     }
 
-    leftTrackBelts.clear();
-    rightTrackBelts.clear();
+    std::vector<Belt>& lefts = leftTrackBelts.belts_;
+    std::vector<Belt>& rights = rightTrackBelts.belts_;
+    lefts.clear();
+    rights.clear();
     // The left side sets the number of pairs; content gives both sides the same count.
     for (size_t i = 0; i < left.size(); ++i) {
-        leftTrackBelts.push_back(MakeBelt(*left[i], *left[(i + 1) % left.size()]));
-        if (i < right.size()) rightTrackBelts.push_back(MakeBelt(*right[i], *right[(i + 1) % right.size()]));
+        lefts.push_back(MakeBelt(*left[i], *left[(i + 1) % left.size()]));
+        if (i < right.size()) rights.push_back(MakeBelt(*right[i], *right[(i + 1) % right.size()]));
     }
-    leftLanes_.Build(leftTrackBelts);
-    rightLanes_.Build(rightTrackBelts);
+    leftLanes_.Build(lefts);
+    rightLanes_.Build(rights);
+    leftInStep_ = rightInStep_ = false;
 }
 
 void TrackBelt::Update() {
     const InputSystem& input = scene().input();
     const float dt = scene().time().deltaTime;
-    if (input.GetKey(Key::R)) MoveSide(rightTrackBelts, speed, dt);
-    if (input.GetKey(Key::L)) MoveSide(leftTrackBelts, speed, dt);
+    if (input.GetKey(Key::R)) MoveSide(rightTrackBelts, rightInStep_, speed, dt);
+    if (input.GetKey(Key::L)) MoveSide(leftTrackBelts, leftInStep_, speed, dt);
     CalculateTankSpeed();
-    MoveSide(leftTrackBelts, speed * tankSpeed, dt);
-    MoveSide(rightTrackBelts, speed * tankSpeed, dt);
+    MoveSide(leftTrackBelts, leftInStep_, speed * tankSpeed, dt);
+    MoveSide(rightTrackBelts, rightInStep_, speed * tankSpeed, dt);
 }
 
-void TrackBelt::MoveSide(std::vector<Belt>& side, float speed, float deltaTime) {
+void TrackBelt::MoveSide(BeltList& list, bool& inStep, float speed, float deltaTime) {
+    std::vector<Belt>& side = list.belts_;
     if (side.empty()) return;
     // A standing tank's side: every belt posed and in step with the first, which stays put, so
-    // the loop below would pose none. Told here, without the posing loop's set-up.
+    // the loop below would pose none. Told here, without the posing loop's set-up, and by the
+    // first belt alone while the others are known to be in step with it.
     const Belt* b = side.data();
     const Belt* const end = b + side.size();
     const float from = b->value;
     if (b->posed && Belt::SameBits(Belt::Stepped(from, speed, deltaTime), from)) {
+        if (inStep && !list.handedOut_) return;
         while (++b != end && b->posed && Belt::SameBits(b->value, from)) {
         }
-        if (b == end) return;
+        inStep = b == end;
+        if (inStep) return;
     }
+    inStep = false;
     PoseSide(side, speed, deltaTime);
 }
 
@@ -88,7 +96,7 @@ void TrackBelt::PoseSide(std::vector<Belt>& side, float speed, float deltaTime) 
     const bool posed = side.front().posed;
     if (!(posed && Belt::SameBits(Belt::Stepped(from, speed, deltaTime), from))) {
         // The usual case, a moving side, is posed four belts at a time.
-        (&side == &leftTrackBelts ? leftLanes_ : rightLanes_).Move(side, speed, deltaTime, scene().orderVersion());
+        (&side == &leftTrackBelts.belts_ ? leftLanes_ : rightLanes_).Move(side, speed, deltaTime, scene().orderVersion());
         return;
     }
     // The belts in step stay put; the others move on their own.

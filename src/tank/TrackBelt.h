@@ -7,6 +7,7 @@
 #include "platform/scene/GameObject.h"
 #include "tank/Belt.h"
 #include "tank/BeltLanes.h"
+#include "tank/BeltList.h"
 #include "tank/TrackSpeed.h"
 
 namespace yf {
@@ -24,21 +25,26 @@ public:
         tankSpeed = TrackStep(curretPos, lastPos);
     }
 
-    std::vector<Belt> leftTrackBelts;
-    std::vector<Belt> rightTrackBelts;
+    BeltList leftTrackBelts;
+    BeltList rightTrackBelts;
     float tankSpeed = 0;
     Vector3 lastPos;
     Vector3 curretPos;
 
 private:
-    // Moves every belt of a side, in order, as moving each one would.
-    void MoveSide(std::vector<Belt>& side, float speed, float deltaTime);
+    // Moves every belt of a side, in order, as moving each one would. `inStep` is the side's
+    // flag below.
+    void MoveSide(BeltList& side, bool& inStep, float speed, float deltaTime);
     // MoveSide's posing loop, kept out of line so that a standing side pays none of its set-up.
     // A side's lanes are its own (leftLanes_ for leftTrackBelts, rightLanes_ for the other).
     [[gnu::noinline]] void PoseSide(std::vector<Belt>& side, float speed, float deltaTime);
 
     float speed = 0;
     BeltLanes leftLanes_, rightLanes_;
+    // Every belt of the side was posed and at the first one's value when last looked at, and the
+    // side has not moved since. Only MoveSide moves a side whose list is not handed out, so while
+    // this holds, a first belt that stays put says the whole side stands.
+    bool leftInStep_ = false, rightInStep_ = false;
 };
 
 }  // namespace yf

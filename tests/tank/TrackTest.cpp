@@ -190,23 +190,37 @@ TEST(Belt, WrapsOnlyAboveOneAndOnlyOnceAStep) {
 
 TEST_F(TrackTest, AStillTankStillFinishesABeltThatAZeroStepWouldChange) {
     // A still tank skips its belts only while a zero step would leave each as it is: a value
-    // above 1 still takes its wrap and a negative zero still becomes a plain zero.
+    // above 1 still takes its wrap and a negative zero still becomes a plain zero. A side that has
+    // stood for frames is told by its first belt, so a belt written from outside, however it was
+    // reached, must still be seen.
     const struct {
         float set, after;
-    } cases[] = {{1.5f, 0.5f}, {-0.0f, 0.0f}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.set);
-        GameObject& tank = Tank("Tank");
-        ctx.StepFrames(2);
-        TrackBelt& belt = *tank.GetComponent<TrackBelt>();
-        Belt& b = belt.leftTrackBelts[1];
-        b.value = c.set;
-        ctx.StepFrames(1);
-        EXPECT_EQ(std::bit_cast<uint32_t>(b.value), std::bit_cast<uint32_t>(c.after));
-        const Vector3 expected = b.originalLocalPos + (b.nextLocalPos - b.originalLocalPos) * c.after;
-        EXPECT_EQ(b.beltTransform.Get()->transform().localPosition(), expected);
-        ctx.scene().Destroy(tank);
-        ctx.StepFrames(1);
+    } values[] = {{1.5f, 0.5f}, {-0.0f, 0.0f}};
+    const char* const ways[] = {"reached when written", "kept from before the tank stood", "list set anew"};
+    for (const auto& c : values) {
+        for (const char* way : ways) {
+            SCOPED_TRACE(std::string(way) + " " + std::to_string(c.set));
+            GameObject& tank = Tank("Tank");
+            TrackBelt& belt = *tank.GetComponent<TrackBelt>();
+            const TrackBelt& reader = belt;
+            ctx.StepFrames(1);
+            Belt* kept = way == ways[1] ? &belt.leftTrackBelts[1] : nullptr;
+            ctx.StepFrames(3);
+            if (way == ways[0]) belt.leftTrackBelts[1].value = c.set;
+            if (kept) kept->value = c.set;
+            if (way == ways[2]) {
+                BeltList edited = reader.leftTrackBelts;
+                edited[1].value = c.set;
+                belt.leftTrackBelts = edited;
+            }
+            ctx.StepFrames(1);
+            const Belt& b = reader.leftTrackBelts[1];
+            EXPECT_EQ(std::bit_cast<uint32_t>(b.value), std::bit_cast<uint32_t>(c.after));
+            const Vector3 expected = b.originalLocalPos + (b.nextLocalPos - b.originalLocalPos) * c.after;
+            EXPECT_EQ(b.beltTransform.Get()->transform().localPosition(), expected);
+            ctx.scene().Destroy(tank);
+            ctx.StepFrames(1);
+        }
     }
 }
 
