@@ -314,6 +314,17 @@ void TweenManager::Update(float dt) {
                 continue;
             }
         }
+        // A playing sequence of intervals only (a timer) inside its first loop: its advance only
+        // moves its time, as AdvanceSequence would with nothing on the timeline.
+        if (h.kind == Kind::Sequence && h.state == State::Playing && h.seq.head == kNone) {
+            const double t = h.elapsed + step;
+            if (t < h.duration) {
+                h.elapsed = t;
+                if (kept != it) *kept = *it;
+                ++kept;
+                continue;
+            }
+        }
         if (h.flags & kOwned) continue;
         if (Advance(it->index, dt)) {
             if (kept != it) *kept = *it;

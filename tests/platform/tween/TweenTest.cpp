@@ -301,6 +301,20 @@ TEST_F(TweenTest, TweenJoinedIntoAPlayingSequenceEndsAtItsPlace) {
     }
 }
 
+TEST_F(TweenTest, TweenAppendedToARunningTimerPlaysAtItsPlace) {
+    GameObject& o = ctx.Make("O");
+    Sequence seq = tween::NewSequence(ctx.engine.tweens());
+    seq.AppendInterval(1).OnComplete(Log("done"));
+    ctx.StepFrames(2);  // the timer is running, nothing on its timeline yet
+    seq.Append(tween::Move(o.transform(), {4, 0, 0}, 1).SetEase(Ease::Linear));
+    ctx.StepFrames(3);  // 1.25 s: a quarter into the move
+    EXPECT_LT(Vector3::Distance(o.transform().position(), {1, 0, 0}), 1e-4f);
+    EXPECT_TRUE(log.empty());
+    ctx.StepFrames(3);
+    EXPECT_EQ(o.transform().position(), Vector3(4, 0, 0));
+    EXPECT_EQ(log, std::vector<std::string>{"done"});
+}
+
 TEST_F(TweenTest, ValueTweenLinkedAfterJoiningASequenceKillsItWithItsOwner) {
     GameObject& mover = ctx.Make("Mover");
     GameObject& owner = ctx.Make("Owner");
