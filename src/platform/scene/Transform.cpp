@@ -52,8 +52,9 @@ __m128 Rotate(__m128 q, __m128 v) {
 }
 // Quaternion::Inverse: the signs of x, y and z flipped.
 __m128 Inverse(__m128 q) { return _mm_xor_ps(q, _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, INT32_MIN, INT32_MIN))); }
-// Quaternion * Quaternion: x, y and z are ((a + b) + c) - d, w is ((a - b) - c) - d.
-__m128 Multiply(__m128 q, __m128 o) {
+// Quaternion * Quaternion: x, y and z are ((a + b) + c) - d, w is ((a - b) - c) - d. Inline in
+// every caller: a soldier's placing and its collider's world values each take one.
+[[gnu::always_inline]] inline __m128 Multiply(__m128 q, __m128 o) {
     const __m128 wLane = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
     const __m128 a = _mm_mul_ps(Lanes<3, 3, 3, 3>(q), o);
     const __m128 b = _mm_mul_ps(Lanes<0, 1, 2, 0>(q), Lanes<3, 3, 3, 0>(o));
@@ -105,8 +106,8 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
 #endif
 }
 
-Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-    Refresh();
+// Inline in SetPositionAndRotation, which has refreshed the object already.
+inline Vector3 Transform::InverseTransformFreshPoint(Vector3 world) const {
 #if defined(__SSE2__)
     // A zero scale gives 0.
     const __m128 d = Rotate(Inverse(_mm_loadu_ps(&worldRotation_.x)), _mm_sub_ps(Load3(world), Load3(worldPosition_)));
@@ -121,6 +122,11 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 #endif
 }
 
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+    Refresh();
+    return InverseTransformFreshPoint(world);
+}
+
 void Transform::SetPosition(Vector3 p) {
     SetLocalPosition(parent_ ? parent_->transform_.InverseTransformPoint(p) : p);
 }
@@ -129,7 +135,8 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
     if (!parent_) return SetLocalPositionAndRotation(p, q);
     // The child's own change cannot reach its parent, so the parent's world values serve both.
     const Transform& t = parent_->transform_;
-    const Vector3 localPosition = t.InverseTransformPoint(p);
+    t.Refresh();
+    const Vector3 localPosition = t.InverseTransformFreshPoint(p);
 #if defined(__SSE2__)
     Quaternion localRotation;
     _mm_storeu_ps(&localRotation.x, Multiply(Inverse(_mm_loadu_ps(&t.worldRotation_.x)), _mm_loadu_ps(&q.x)));

@@ -141,6 +141,8 @@ private:
         if (stale_) Recompute();
     }
     void Recompute() const;
+    // InverseTransformPoint on world values already refreshed.
+    Vector3 InverseTransformFreshPoint(Vector3 world) const;
     // Puts the object in its scene's change journal (Scene::changedObjects) unless it is there.
     void NoteChange() {
         if (journalIndex_ == kNotInJournal) NoteChangeInScene();
