@@ -205,10 +205,21 @@ void Measure(Side (&sides)[2], RayGroupCache& group, Standing& standing, const S
 // points are the first `count` of each side, as Measure casts them.
 void PrepareWorlds(const ObjectHandle* forward, size_t forwardCount, const ObjectHandle* backward,
                    size_t backwardCount, const RunContext& own) {
+    // At most three points a side: told without a loop.
+    static_assert(kRaysPerDirection == 3);
     const auto allOwn = [&own](const ObjectHandle* points, size_t n) {
-        for (size_t i = 0; i < n; ++i)
-            if (points[i].run != &own) return false;
-        return true;
+        switch (n) {
+            case 3:
+                if (points[2].run != &own) return false;
+                [[fallthrough]];
+            case 2:
+                if (points[1].run != &own) return false;
+                [[fallthrough]];
+            case 1:
+                return points[0].run == &own;
+            default:
+                return true;
+        }
     };
     const bool oneRun = allOwn(forward, forwardCount) && allOwn(backward, backwardCount);
     // False once the only world is prepared.
@@ -271,6 +282,16 @@ void RaycastCalculate::Update() {
     PrepareWorlds(forwardRaycastTransforms.data(), forward, backwardRaycastTransforms.data(), backward, scene().run());
 }
 
+namespace {
+// MayBeRead's last steps, for a tank that drives or while a pointer is held.
+[[gnu::noinline]] bool MayBeReadHeldOrDriving(const TankController& controller, const RunState& run, const Scene& scene) {
+    if (controller.inMoveLock && !controller.sequence.MayCompleteWithin(scene.time().deltaTime)) return false;
+    if (run.pressAndReleaseTogether) return true;
+    const InputSystem& input = scene.input();
+    return input.IsPointerHeld() && input.HoldsPressOn(controller.handle());
+}
+}  // namespace
+
 // The game reads a sensor only when its tank is swiped (TankController::Move), which the
 // controller refuses once inRoad is set; only the controller's Start clears it, and the engine
 // starts a component once, so a started controller on the road never reads the sensor again. Nor
@@ -288,11 +309,10 @@ bool RaycastCalculate::MayBeRead() const {
     if (run.inputEnded) return false;
     if (!controller_ || !controller_->started()) return true;
     if (controller_->inRoad) return false;
-    if (controller_->inMoveLock && !controller_->sequence.MayCompleteWithin(scene().time().deltaTime)) return false;
-    if (run.pressAndReleaseTogether) return true;
-    // No pointer held is no press held on the controller, told before making its handle.
-    const InputSystem& input = scene().input();
-    return input.IsPointerHeld() && input.HoldsPressOn(controller_->handle());
+    // No pointer held is no press held on the controller: without a drive either, only a press
+    // and its release in one frame may reach it, told without the calls below.
+    if (!controller_->inMoveLock && !scene().input().IsPointerHeld()) return run.pressAndReleaseTogether;
+    return MayBeReadHeldOrDriving(*controller_, run, scene());
 }
 
 void RaycastCalculate::CalculateRaycast() {
