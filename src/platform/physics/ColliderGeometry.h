@@ -25,7 +25,9 @@ struct ColliderGeometry {
     Collider::Shape shape = Collider::Shape::Box;
     Vector3 center;
     Quaternion rotation;
-    // The rotation's columns: the shape's local x, y and z axes in world space.
+    // The rotation's columns: the shape's local x, y and z axes in world space. A box reads all
+    // three, a capsule its own axis alone and a sphere none: the physics sync, turning a capsule
+    // or a sphere, brings only what it reads up to date, so the others may be of an earlier turn.
     Vector3 axes[3] = {Vector3::right(), Vector3::up(), Vector3::forward()};
     Vector3 halfExtents;  // box
     float radius = 0;     // sphere, capsule
@@ -50,12 +52,16 @@ inline Vector3 CentreOf(const Collider& c, Vector3 position, Quaternion rotation
     return position + rotation * Vector3::Scale(scale, c.center);
 }
 ColliderGeometry MakeGeometry(const Collider& c);
+// The rotation's column `i` (0 to 2), as MakeGeometry makes `axes[i]`.
+inline Vector3 AxisOf(Quaternion rotation, int i) {
+    const float x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
+    if (i == 0) return {1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)};
+    if (i == 1) return {2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)};
+    return {2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)};
+}
 // The rotation's columns, as MakeGeometry makes `axes`.
 inline void AxesOf(Quaternion rotation, Vector3 axes[3]) {
-    const float x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
-    axes[0] = {1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)};
-    axes[1] = {2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)};
-    axes[2] = {2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)};
+    for (int i = 0; i < 3; ++i) axes[i] = AxisOf(rotation, i);
 }
 
 // Far beyond this, or not finite, Bullet's trees lose their precision and then their structure

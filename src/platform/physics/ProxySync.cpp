@@ -217,26 +217,28 @@ void ProxySync::RefreshChanged(ColliderProxy& p) {
                 p.geom.center = center;
             }
         } else if (sameShape) {
-            // Turned (a soldier following its path): the centre and the axes are made again as
-            // MakeGeometry makes them, the dimensions kept, which passed the range check in full.
+            // Turned (a soldier following its path): the centre and the axes the shape reads are
+            // made again as MakeGeometry makes them, the dimensions kept, which passed the range
+            // check in full.
             const Vector3 center = CentreOf(c, position, rotation, scale);
             p.live = InPhysicsRange(center) && std::isfinite(rotation.x + rotation.y + rotation.z + rotation.w);
             if (p.live) {
-                Vector3 axes[3];
-                AxesOf(rotation, axes);
                 ColliderGeometry& g = p.geom;
                 reshaped = !p.shape;
                 moved = reshaped || !(center == g.center) || !(rotation == g.rotation) || !p.leaf;
-                rebits = !moved && !(SameBits(center, g.center) && SameBits(rotation, g.rotation) &&
-                                     SameBits(axes[0], g.axes[0]) && SameBits(axes[1], g.axes[1]) &&
-                                     SameBits(axes[2], g.axes[2]));
+                // The axes read hang on the rotation's bits alone.
+                rebits = !moved && !(SameBits(center, g.center) && SameBits(rotation, g.rotation));
                 // A sphere's bounds hang on no axis, a capsule's on its own axis alone.
-                if (g.shape == Collider::Shape::Box ||
-                    (g.shape == Collider::Shape::Capsule && !SameBits(axes[g.axis], g.axes[g.axis])))
+                if (g.shape == Collider::Shape::Box) {
+                    AxesOf(rotation, g.axes);
                     p.extentKept = false;
+                } else if (g.shape == Collider::Shape::Capsule) {
+                    const Vector3 axis = AxisOf(rotation, g.axis);
+                    if (!SameBits(axis, g.axes[g.axis])) p.extentKept = false;
+                    g.axes[g.axis] = axis;
+                }
                 g.center = center;
                 g.rotation = rotation;
-                for (int i = 0; i < 3; ++i) g.axes[i] = axes[i];
             }
         } else {
             const ColliderGeometry g = MakeGeometry(c, position, rotation, scale);
