@@ -30,4 +30,17 @@ void BulletWorld::saveKinematicState(btScalar timeStep) {
     }
 }
 
+void BulletWorld::createPredictiveContacts(btScalar timeStep) {
+    bool continuous = false;
+    if (getDispatchInfo().m_useContinuous)
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            continuous = continuous || m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0;
+    if (continuous) {
+        btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+        return;
+    }
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
+}
+
 }  // namespace yf

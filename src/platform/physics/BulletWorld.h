@@ -9,7 +9,7 @@
 
 namespace yf {
 
-// Makes the same calls in the same order as btDiscreteDynamicsWorld, on a world whose only
+// Gives the same results, in the same order, as btDiscreteDynamicsWorld on a world whose only
 // non-static objects are its rigid bodies and whose static objects sleep from the moment they are
 // added (the bridge's fixed obstacles): Bullet wakes no static object by itself, so the active
 // objects are among the bodies.
@@ -24,6 +24,10 @@ public:
 protected:
     // Kinematic rigid bodies are non-static, so all of them are in the body list.
     void saveKinematicState(btScalar timeStep) override;
+    // Without continuous collision on any body, Bullet's own pass predicts every body's motion only
+    // to compare it with a threshold of zero: what is left is taking out the predictive contacts
+    // and setting the hit fractions.
+    void createPredictiveContacts(btScalar timeStep) override;
 
 private:
     std::vector<btRigidBody*> active_;

@@ -27,7 +27,9 @@ struct Scenery {
     std::vector<std::unique_ptr<btCollisionObject>> fixed;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
 
-    Scenery() {
+    // With `ccd`, one body sweeps a sphere for continuous collision, which Bullet's predictive
+    // contacts serve.
+    explicit Scenery(bool ccd) {
         world.setForceUpdateAllAabbs(false);
         AddFixed(groundShape, {0, -0.5f, 0});
         for (int i = 0; i < 6; ++i) AddFixed(postShape, {-3.0f + i * 1.1f, 0.9f, 0.2f * i});
@@ -37,6 +39,10 @@ struct Scenery {
         // Placed after the bodies (a soldier coming in), so that taking out a body moves this one
         // into its place in the object array while the body list fills it with its last body.
         AddFixed(postShape, {1.0f, 0.9f, 1.0f});
+        if (ccd) {
+            bodies[3]->setCcdMotionThreshold(0.01f);
+            bodies[3]->setCcdSweptSphereRadius(0.3f);
+        }
     }
     void AddFixed(btCollisionShape& shape, btVector3 at) {
         auto o = std::make_unique<btCollisionObject>();
@@ -76,23 +82,26 @@ struct Scenery {
 };
 
 TEST(BulletWorld, StepsAWorldOfSleepingObstaclesAsBulletsOwnWorldDoesToTheBit) {
-    Scenery<btDiscreteDynamicsWorld> bullets;
-    Scenery<BulletWorld> ours;
-    bullets.Play();
-    ours.Play();
-    ASSERT_EQ(bullets.world.getDispatcher()->getNumManifolds(), ours.world.getDispatcher()->getNumManifolds());
-    bool moved = false;
-    for (size_t i = 0; i < bullets.bodies.size(); ++i) {
-        const btTransform& a = bullets.bodies[i]->getWorldTransform();
-        const btTransform& b = ours.bodies[i]->getWorldTransform();
-        EXPECT_EQ(std::memcmp(&a, &b, sizeof(btTransform)), 0) << "body " << i;
-        EXPECT_EQ(std::memcmp(&bullets.bodies[i]->getLinearVelocity(), &ours.bodies[i]->getLinearVelocity(),
-                              sizeof(btVector3)),
-                  0)
-            << "body " << i;
-        moved = moved || a.getOrigin().y() < 1.5f;
+    for (bool ccd : {false, true}) {
+        SCOPED_TRACE(ccd ? "with continuous collision" : "without continuous collision");
+        Scenery<btDiscreteDynamicsWorld> bullets(ccd);
+        Scenery<BulletWorld> ours(ccd);
+        bullets.Play();
+        ours.Play();
+        ASSERT_EQ(bullets.world.getDispatcher()->getNumManifolds(), ours.world.getDispatcher()->getNumManifolds());
+        bool moved = false;
+        for (size_t i = 0; i < bullets.bodies.size(); ++i) {
+            const btTransform& a = bullets.bodies[i]->getWorldTransform();
+            const btTransform& b = ours.bodies[i]->getWorldTransform();
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof(btTransform)), 0) << "body " << i;
+            EXPECT_EQ(std::memcmp(&bullets.bodies[i]->getLinearVelocity(), &ours.bodies[i]->getLinearVelocity(),
+                                  sizeof(btVector3)),
+                      0)
+                << "body " << i;
+            moved = moved || a.getOrigin().y() < 1.5f;
+        }
+        EXPECT_TRUE(moved) << "the bodies fell and met the obstacles";
     }
-    EXPECT_TRUE(moved) << "the bodies fell and met the obstacles";
 }
 
 }  // namespace
