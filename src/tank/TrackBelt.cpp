@@ -58,14 +58,23 @@ void TrackBelt::Start() {
     leftInStep_ = rightInStep_ = false;
 }
 
+inline bool TrackBelt::KnownToStand(const BeltList& list, bool inStep, float speed, float deltaTime) {
+    const std::vector<Belt>& side = list.belts_;
+    if (side.empty()) return true;
+    if (!inStep || list.handedOut_) return false;
+    const Belt& first = side.front();
+    return first.posed && Belt::SameBits(Belt::Stepped(first.value, speed, deltaTime), first.value);
+}
+
 void TrackBelt::Update() {
     const InputSystem& input = scene().input();
     const float dt = scene().time().deltaTime;
     if (input.GetKey(Key::R)) MoveSide(rightTrackBelts, rightInStep_, speed, dt);
     if (input.GetKey(Key::L)) MoveSide(leftTrackBelts, leftInStep_, speed, dt);
     CalculateTankSpeed();
-    MoveSide(leftTrackBelts, leftInStep_, speed * tankSpeed, dt);
-    MoveSide(rightTrackBelts, rightInStep_, speed * tankSpeed, dt);
+    const float step = speed * tankSpeed;
+    if (!KnownToStand(leftTrackBelts, leftInStep_, step, dt)) MoveSide(leftTrackBelts, leftInStep_, step, dt);
+    if (!KnownToStand(rightTrackBelts, rightInStep_, step, dt)) MoveSide(rightTrackBelts, rightInStep_, step, dt);
 }
 
 void TrackBelt::MoveSide(BeltList& list, bool& inStep, float speed, float deltaTime) {

@@ -34,7 +34,10 @@ public:
 private:
     // Moves every belt of a side, in order, as moving each one would. `inStep` is the side's
     // flag below.
-    void MoveSide(BeltList& side, bool& inStep, float speed, float deltaTime);
+    [[gnu::noinline]] void MoveSide(BeltList& side, bool& inStep, float speed, float deltaTime);
+    // The short way of MoveSide for a standing side known to be in step: true when MoveSide would
+    // change nothing, told by the first belt (false when it cannot tell).
+    static bool KnownToStand(const BeltList& side, bool inStep, float speed, float deltaTime);
     // MoveSide's posing loop, kept out of line so that a standing side pays none of its set-up.
     // A side's lanes are its own (leftLanes_ for leftTrackBelts, rightLanes_ for the other).
     [[gnu::noinline]] void PoseSide(std::vector<Belt>& side, float speed, float deltaTime);
