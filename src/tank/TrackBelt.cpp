@@ -80,37 +80,28 @@ void TrackBelt::Update() {
 void TrackBelt::MoveSide(BeltList& list, bool& inStep, float speed, float deltaTime) {
     std::vector<Belt>& side = list.belts_;
     if (side.empty()) return;
-    // A standing tank's side: every belt posed and in step with the first, which stays put, so
-    // the loop below would pose none. Told here, without the posing loop's set-up, and by the
-    // first belt alone while the others are known to be in step with it.
-    const Belt* b = side.data();
-    const Belt* const end = b + side.size();
-    const float from = b->value;
-    if (b->posed && Belt::SameBits(Belt::Stepped(from, speed, deltaTime), from)) {
-        if (inStep && !list.handedOut_) return;
-        while (++b != end && b->posed && Belt::SameBits(b->value, from)) {
-        }
-        inStep = b == end;
-        if (inStep) return;
-    }
-    inStep = false;
-    PoseSide(side, speed, deltaTime);
-}
-
-void TrackBelt::PoseSide(std::vector<Belt>& side, float speed, float deltaTime) {
     // The belts of a side start at 0 and take the same steps, so they stay in step: the first
     // one's step, its clamps and whether it stays put serve every belt with its value and posed
     // flag, and any other belt (one set by hand, or whose segment is gone) moves on its own.
-    const float from = side.front().value;
-    const bool posed = side.front().posed;
-    if (!(posed && Belt::SameBits(Belt::Stepped(from, speed, deltaTime), from))) {
+    Belt* const first = side.data();
+    const float from = first->value;
+    inStep = false;
+    if (!(first->posed && Belt::SameBits(Belt::Stepped(from, speed, deltaTime), from))) {
         // The usual case, a moving side, is posed four belts at a time.
         (&side == &leftTrackBelts.belts_ ? leftLanes_ : rightLanes_).Move(side, speed, deltaTime, scene().orderVersion());
         return;
     }
+    // A standing tank's side: when every belt is posed and in step with the first, which stays
+    // put, none moves.
+    const Belt* b = first;
+    const Belt* const end = b + side.size();
+    while (++b != end && b->posed && Belt::SameBits(b->value, from)) {
+    }
+    inStep = b == end;
+    if (inStep) return;
     // The belts in step stay put; the others move on their own.
-    for (Belt& b : side)
-        if (!(Belt::SameBits(b.value, from) && b.posed)) b.Move(speed, deltaTime);
+    for (Belt& belt : side)
+        if (!(Belt::SameBits(belt.value, from) && belt.posed)) belt.Move(speed, deltaTime);
 }
 
 }  // namespace yf

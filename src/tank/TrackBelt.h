@@ -38,11 +38,9 @@ private:
     // The short way of MoveSide for a standing side known to be in step: true when MoveSide would
     // change nothing, told by the first belt (false when it cannot tell).
     static bool KnownToStand(const BeltList& side, bool inStep, float speed, float deltaTime);
-    // MoveSide's posing loop, kept out of line so that a standing side pays none of its set-up.
-    // A side's lanes are its own (leftLanes_ for leftTrackBelts, rightLanes_ for the other).
-    [[gnu::noinline]] void PoseSide(std::vector<Belt>& side, float speed, float deltaTime);
 
     float speed = 0;
+    // A side's lanes are its own (leftLanes_ for leftTrackBelts, rightLanes_ for the other).
     BeltLanes leftLanes_, rightLanes_;
     // Every belt of the side was posed and at the first one's value when last looked at, and the
     // side has not moved since. Only MoveSide moves a side whose list is not handed out, so while
