@@ -202,10 +202,10 @@ void Animator::Update() {
     if (loopsQuietAt_ == paramVersion_) [[likely]] {
         // Advance's work for a quiet layer in a loop of some length, in its order: the state,
         // its length and the quiet version are the ones the flag was set on.
-        for (size_t li = 0; li < layers_.size(); ++li) {
-            Layer& layer = layers_[li];
+        for (Layer& layer : layers_) {
             layer.time += step / layer.loopLength;
             if (!(layer.time < layer.wakeTime)) [[unlikely]] {
+                const size_t li = static_cast<size_t>(&layer - layers_.data());
                 Search(li);
                 return Advance(li + 1, step);
             }
