@@ -228,6 +228,7 @@ void PhysicsWorld::PrepareQuery() const { sync_->RefreshFresh(); }
 
 size_t PhysicsWorld::colliderCount() const { return sync_->colliderCount(); }
 size_t PhysicsWorld::bodyCount() const { return sync_->bodyCount(); }
+size_t PhysicsWorld::simulatedBodyCount() const { return sync_->simulatedBodyCount(); }
 
 void PhysicsWorld::Add(Collider& collider) { sync_->Add(collider); }
 void PhysicsWorld::Remove(Collider& collider) { sync_->Remove(collider); }

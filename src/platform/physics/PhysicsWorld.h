@@ -112,6 +112,8 @@ public:
 
     size_t colliderCount() const;
     size_t bodyCount() const;
+    // Bodies the dynamics world holds as of the last step: the dynamic ones.
+    size_t simulatedBodyCount() const;
 
     // Called by the components themselves.
     void Add(Collider& collider);

@@ -109,6 +109,10 @@ size_t ProxySync::bodyCount() const {
     return std::count_if(bodies_.begin(), bodies_.end(), [](auto& b) { return b->body != nullptr; });
 }
 
+size_t ProxySync::simulatedBodyCount() const {
+    return std::count_if(bodies_.begin(), bodies_.end(), [](auto& b) { return b->body && b->inWorld; });
+}
+
 // The nearest registered body on the object or its ancestors, and whether the whole chain is
 // active.
 BodyProxy* ProxySync::FindBody(const GameObject& o, bool& active) const {
@@ -119,6 +123,11 @@ BodyProxy* ProxySync::FindBody(const GameObject& o, bool& active) const {
         if (it != bodyByObject_.end()) return it->second;
     }
     return nullptr;
+}
+
+inline void ProxySync::MarkDirty(BodyProxy& b) {
+    b.dirty = true;
+    anyDirty_ = true;
 }
 
 // The body hangs on the parent chain and on the registered bodies alone. The chain is the one of
@@ -153,8 +162,8 @@ bool ProxySync::BodyHolds(const ColliderProxy& p, uint32_t poseVersion) const {
     p.dynamicsEpoch = dynamicsEpoch_;
     Role role = p.trigger ? Role::None : (p.body && p.body->dynamic ? Role::Part : Role::Fixed);
     if (role != p.role) {
-        if (p.role == Role::Part && p.body) p.body->dirty = true;
-        if (role == Role::Part) p.body->dirty = true;
+        if (p.role == Role::Part && p.body) MarkDirty(*p.body);
+        if (role == Role::Part) MarkDirty(*p.body);
     }
     p.role = role;
     if (p.role == Role::Fixed && bridge_->active()) {
@@ -272,7 +281,7 @@ void ProxySync::RefreshChanged(ColliderProxy& p) {
             // A compound must never hold a shape that has gone.
             if (oldRole == Role::Part && oldBody) {
                 if (oldBody->compound && p.shape) oldBody->compound->removeChildShape(p.shape.get());
-                oldBody->dirty = true;
+                MarkDirty(*oldBody);
             }
             p.shape = DynamicsBridge::MakeShape(p.geom);
             bridge_->ReshapeFixed(p);
@@ -285,8 +294,8 @@ void ProxySync::RefreshChanged(ColliderProxy& p) {
     Role role = Role::None;
     if (p.live && !p.trigger) role = p.body && p.body->dynamic ? Role::Part : Role::Fixed;
     if (role != oldRole || (role == Role::Part && p.body != oldBody)) {
-        if (oldRole == Role::Part && oldBody) oldBody->dirty = true;
-        if (role == Role::Part) p.body->dirty = true;
+        if (oldRole == Role::Part && oldBody) MarkDirty(*oldBody);
+        if (role == Role::Part) MarkDirty(*p.body);
     }
     p.role = role;
     p.dynamicsEpoch = dynamicsEpoch_;
@@ -330,11 +339,11 @@ void ProxySync::Sync(Vector3 gravity) {
                        InPhysicsRange(b->object->transform().position());
         if (dynamic != b->dynamic) {
             b->dynamic = dynamic;
-            b->dirty = true;
+            MarkDirty(*b);
             ++dynamicsEpoch_;
         }
         if (dynamic) {
-            if (std::max(rb.mass, 1e-6f) != b->mass || rb.useGravity != b->useGravity) b->dirty = true;
+            if (std::max(rb.mass, 1e-6f) != b->mass || rb.useGravity != b->useGravity) MarkDirty(*b);
             dynamic_.push_back(b.get());
         }
     }
@@ -346,13 +355,16 @@ void ProxySync::Sync(Vector3 gravity) {
     // than the check.
     for (auto& c : colliders_)
         if (!RefreshStanding(*c)) RefreshChanged(*c);
-    for (auto& b : bodies_) {
-        if (b->dirty) {
-            bridge_->RebuildBody(*b, colliders_);
-        } else if (b->dynamic) {
-            // The game moved the object of a dynamic body: the body jumps there.
-            bridge_->FollowObject(*b);
+    if (anyDirty_ || !dynamic_.empty()) {
+        for (auto& b : bodies_) {
+            if (b->dirty) {
+                bridge_->RebuildBody(*b, colliders_);
+            } else if (b->dynamic) {
+                // The game moved the object of a dynamic body: the body jumps there.
+                bridge_->FollowObject(*b);
+            }
         }
+        anyDirty_ = false;
     }
     tree_->Optimize();
 }
@@ -378,7 +390,7 @@ void ProxySync::Remove(Collider& collider) {
     if (p->role == ColliderProxy::Role::Part && p->body) {
         // The compound must not keep a shape that is about to go.
         if (p->body->compound) p->body->compound->removeChildShape(p->shape.get());
-        p->body->dirty = true;
+        MarkDirty(*p->body);
     }
     p->collider = nullptr;
     p->role = ColliderProxy::Role::None;
@@ -399,6 +411,7 @@ void ProxySync::Add(Rigidbody& body) {
     body.proxy_ = proxy.get();
     bodyByObject_.try_emplace(proxy->object, proxy.get());
     ++bodyEpoch_;
+    anyDirty_ = true;  // a new body is made at the next sync
     bodies_.push_back(std::move(proxy));
 }
 

@@ -51,6 +51,7 @@ public:
     const std::vector<BodyProxy*>& dynamicBodies() const { return dynamic_; }
     size_t colliderCount() const;
     size_t bodyCount() const;
+    size_t simulatedBodyCount() const;
 
 private:
     BodyProxy* FindBody(const GameObject& o, bool& active) const;
@@ -60,6 +61,7 @@ private:
     void RefreshChanged(ColliderProxy& p);
     void RefreshFreshNow();
     void Compact();
+    void MarkDirty(BodyProxy& b);
 
     PhysicsWorld* world_;
     QueryTree* tree_;
@@ -77,6 +79,9 @@ private:
     // Registered since the last sync; read before the next query or step, so that settings filled
     // in right after AddComponent count.
     std::vector<ColliderProxy*> fresh_;
+    // Set with every body's dirty flag, cleared by the sync that rebuilds them all: while clear,
+    // no body is dirty.
+    bool anyDirty_ = false;
     bool compactColliders_ = false;
     bool compactBodies_ = false;
 };

@@ -113,6 +113,22 @@ TEST_F(RigidbodyTest, ABodyAddedAtRunTimeTakesTheCollidersOfItsObject) {
     EXPECT_EQ(hit.object, turret.handle()) << "its collider flies with it and reports the turret now";
 }
 
+// The last simulated body turning kinematic leaves the dynamics world in that frame's step, as
+// any body does, though no body is left to simulate.
+TEST_F(RigidbodyTest, TheLastDynamicBodyTurningKinematicLeavesTheDynamicsWorld) {
+    Ground(ctx);
+    GameObject& box = Box("Box", {0, 0.5f, 0});
+    auto& body = box.AddComponent<Rigidbody>();
+    ctx.StepFrames(2);
+    EXPECT_EQ(world().simulatedBodyCount(), 1u);
+    body.SetKinematic(true);
+    ctx.StepFrames(1);
+    EXPECT_EQ(world().simulatedBodyCount(), 0u);
+    body.SetKinematic(false);
+    ctx.StepFrames(1);
+    EXPECT_EQ(world().simulatedBodyCount(), 1u);
+}
+
 TEST_F(RigidbodyTest, TheGameMovingADynamicBodysObjectMovesTheBody) {
     GameObject& box = Box("Box", {0, 0, 0});
     auto& body = box.AddComponent<Rigidbody>();
