@@ -34,7 +34,7 @@ public:
     Belt& operator[](size_t i) { return HandOut()[i]; }
     Belt& front() { return HandOut().front(); }
     Belt* begin() { return HandOut().data(); }
-    Belt* end() { return belts_.data() + belts_.size(); }
+    Belt* end() { return HandOut().data() + belts_.size(); }
 
     // Whether a belt was ever handed out for writing (or the list set) from outside.
     bool handedOut() const { return handedOut_; }
