@@ -1,13 +1,13 @@
 #include "platform/content/ContentJson.h"
 
-#include "platform/content/QuickJsonParser.h"
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
 #include <functional>
 #include <set>
+
+#include "platform/content/QuickJsonParser.h"
 
 namespace yf::content {
 

@@ -96,6 +96,8 @@ bool QuickJsonParser::Array(Json& out, int depth) {
         ++p_;
         return true;
     }
+    // Most arrays in content are vectors and colours: room for four takes one allocation.
+    elements.reserve(4);
     for (;;) {
         if (!Value(elements.emplace_back(), depth)) return false;
         SkipSpace();
