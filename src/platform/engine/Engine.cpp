@@ -149,9 +149,8 @@ __attribute__((optimize("no-devirtualize-speculatively"))) void Engine::UpdateCo
     }
     for (Component* c : updateList_) {
         if (!c->started_ || !c->enabled) continue;
-        GameObject& o = c->gameObject();
         // Read afresh for each component: an Update may switch objects on or off.
-        if (o.isDestroying() || !o.activeInHierarchy(scene.activations())) continue;
+        if (!c->gameObject().UpdatesAt(scene.activations())) continue;
         c->Update();
     }
 }

@@ -66,6 +66,15 @@ public:
     void SetActive(bool active);
     // Marked for destruction at the end of the frame (it still resolves until then).
     bool isDestroying() const { return destroying_; }
+    // Active in the hierarchy and not marked for destruction, what the update pass asks of every
+    // component's object, for a caller with the scene's activation count at hand: one compare
+    // while the kept answer holds.
+    bool UpdatesAt(uint64_t activations) const {
+        if (updatesAt_ == activations) return true;
+        if (destroying_ || !activeInHierarchy(activations)) return false;
+        updatesAt_ = activations;
+        return true;
+    }
 
     // Makes a component, attaches it and runs its Awake at once.
     template <class T>
@@ -152,6 +161,9 @@ private:
     mutable bool activeInHierarchy_ = false;
     mutable uint64_t nameHash_ = 0;
     mutable uint64_t activeAnsweredAt_ = 0;
+    // The activation count at which UpdatesAt last answered yes; 0 for none. The answer holds
+    // while the count stays, as marking an object for destruction (never undone) sets it back.
+    mutable uint64_t updatesAt_ = 0;
     ObjectHandle handle_;
     Scene* scene_;
     Transform transform_;

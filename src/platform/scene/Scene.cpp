@@ -70,6 +70,7 @@ void Scene::AwakeTree(GameObject& root) {
 
 void Scene::MarkTree(GameObject& o) {
     o.destroying_ = true;
+    o.updatesAt_ = 0;
     for (GameObject* c : o.transform_.children_) MarkTree(*c);
 }
 
