@@ -42,7 +42,9 @@ ObjectHandle BodyObject(const ColliderProxy& p) {
 
 }  // namespace
 
-bool ContactTracker::TestedOverlap(ColliderProxy& first, ColliderProxy& second, bool& overlapped) {
+// In line in the walk: a battle tests every tank on the road every step.
+[[gnu::always_inline]] inline bool ContactTracker::TestedOverlap(ColliderProxy& first, ColliderProxy& second,
+                                                                 bool& overlapped) {
     const bool loFirst = first.id < second.id;
     const ColliderProxy& lo = loFirst ? first : second;
     const ColliderProxy& hi = loFirst ? second : first;
