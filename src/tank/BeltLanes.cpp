@@ -1,5 +1,7 @@
 #include "tank/BeltLanes.h"
 
+#include <type_traits>
+
 #include "platform/scene/GameObject.h"
 #include "platform/scene/ObjectTable.h"
 #include "platform/scene/Transform.h"
@@ -91,7 +93,7 @@ void BeltLanes::Pose(size_t firstBlock, size_t blocks, float t, float u, float (
 }
 #endif
 
-void BeltLanes::Move(std::vector<Belt>& side, float speed, float deltaTime, uint64_t orderVersion) {
+void BeltLanes::Move(std::vector<Belt>& side, float speed, float deltaTime, uint64_t orderVersion, bool handsOff) {
     if (side.empty()) return;
     if (side.size() != handles_.size()) Build(side);
     // Segments of another run than the first's (never made by TrackBelt) could go without this
@@ -114,30 +116,39 @@ void BeltLanes::Move(std::vector<Belt>& side, float speed, float deltaTime, uint
     // First the poses, four at a time, then the stores: the stores keep few registers live
     // across the transform's out-of-line calls.
     alignas(16) float poses[kChunk][8];
-    for (size_t first = 0; first < n; first += kChunk) {
-        const size_t count = n - first < kChunk ? n - first : kChunk;
-        Pose(first / kLanes, (count + kLanes - 1) / kLanes, t, u, poses);
-        const ObjectHandle* const handles = handles_.data() + first;
-        Transform* const* const segments = segments_.data() + first;
-        for (size_t l = 0; l < count; ++l) {
-            Belt& belt = belts[first + l];
-            // A belt out of step with the first (set by hand) takes its own step. Serials are
-            // unique, so a belt whose serial is the lane's has the lane's segment; any other
-            // poses by its own fields.
-            const bool inStep = Belt::SameBits(belt.value, from) && belt.posed == posed;
-            if (!inStep || belt.beltTransform.serial != handles[l].serial) [[unlikely]] {
-                MoveAlone(belt, inStep, speed, deltaTime);
-                continue;
-            }
-            belt.value = v;
-            if (Transform* segment = segments[l]) {
-                const float* p = poses[l];
-                segment->SetLocalPositionAndRotation(p, p + 4);
-                belt.posed = true;
+    // The loop twice over: with hands off, a belt's value and handle need no look.
+    const auto poseAll = [&](auto handsOffNow) {
+        constexpr bool kHandsOff = decltype(handsOffNow)::value;
+        for (size_t first = 0; first < n; first += kChunk) {
+            const size_t count = n - first < kChunk ? n - first : kChunk;
+            Pose(first / kLanes, (count + kLanes - 1) / kLanes, t, u, poses);
+            const ObjectHandle* const handles = handles_.data() + first;
+            Transform* const* const segments = segments_.data() + first;
+            for (size_t l = 0; l < count; ++l) {
+                Belt& belt = belts[first + l];
+                // A belt out of step with the first (set by hand) takes its own step. Serials are
+                // unique, so a belt whose serial is the lane's has the lane's segment; any other
+                // poses by its own fields.
+                const bool inStep = (kHandsOff || Belt::SameBits(belt.value, from)) && belt.posed == posed;
+                if (!inStep || (!kHandsOff && belt.beltTransform.serial != handles[l].serial)) [[unlikely]] {
+                    MoveAlone(belt, inStep, speed, deltaTime);
+                    continue;
+                }
+                belt.value = v;
+                if (Transform* segment = segments[l]) {
+                    const float* p = poses[l];
+                    segment->SetLocalPositionAndRotation(p, p + 4);
+                    belt.posed = true;
+                }
             }
         }
-    }
+    };
+    if (handsOff)
+        poseAll(std::true_type{});
+    else
+        poseAll(std::false_type{});
 #else
+    (void)handsOff;
     for (size_t i = 0; i < n; ++i) {
         Belt& belt = belts[i];
         if (Belt::SameBits(belt.value, from) && belt.posed == posed)

@@ -25,8 +25,11 @@ public:
     void Build(const std::vector<Belt>& side);
     // Moves every belt of `side` as Belt::Move would, for a side whose first belt does not stay
     // put: those in step with the first take its step and are posed from the lanes.
-    // `orderVersion` is the scene's.
-    void Move(std::vector<Belt>& side, float speed, float deltaTime, uint64_t orderVersion);
+    // `orderVersion` is the scene's. `handsOff` says the side's belts were moved only by these
+    // lanes and their TrackBelt since the lanes were built (no belt was handed out for writing):
+    // their belts then stay at the first one's value and keep the handles the lanes were made
+    // with, so only a belt's posed flag is looked at.
+    void Move(std::vector<Belt>& side, float speed, float deltaTime, uint64_t orderVersion, bool handsOff = false);
 
 private:
     static constexpr size_t kLanes = 4;

@@ -88,7 +88,8 @@ void TrackBelt::MoveSide(BeltList& list, bool& inStep, float speed, float deltaT
     inStep = false;
     if (!(first->posed && Belt::SameBits(Belt::Stepped(from, speed, deltaTime), from))) {
         // The usual case, a moving side, is posed four belts at a time.
-        (&side == &leftTrackBelts.belts_ ? leftLanes_ : rightLanes_).Move(side, speed, deltaTime, scene().orderVersion());
+        BeltLanes& lanes = &side == &leftTrackBelts.belts_ ? leftLanes_ : rightLanes_;
+        lanes.Move(side, speed, deltaTime, scene().orderVersion(), !list.handedOut_);
         return;
     }
     // A standing tank's side: when every belt is posed and in step with the first, which stays
