@@ -19,8 +19,10 @@ namespace {
 
 // Leaves are fattened so that slowly moving colliders do not reinsert every frame.
 constexpr float kLeafMargin = 0.05f;
-// How many steps of its last travel a moving collider's leaf reaches ahead.
-constexpr float kLeadSteps = 12;
+// How many steps of its last travel a moving collider's leaf reaches ahead. Further, a leaf is
+// put back less often (each time a walk from the root) but is met by more queries and rays that
+// then test the collider for nothing: 48 costs least on the levels and in the battles.
+constexpr float kLeadSteps = 48;
 // A rebuild's largest group of leaves joined bottom-up (see Optimize).
 constexpr int kJoinedBottomUp = 16;
 
