@@ -124,6 +124,7 @@ void Engine::StartPending() {
                 continue;
             }
             c->started_ = true;
+            updateListVersion_ = 0;
             progress = true;
             c->Start();
         }
@@ -139,16 +140,18 @@ void Engine::StartPending() {
 __attribute__((optimize("no-devirtualize-speculatively"))) void Engine::UpdateComponents() {
     // Destruction is deferred to the end of the frame, so the pointers stay valid for the pass;
     // components made during it are not in it (they have not started). The pass walks its own
-    // copy of the scene's update order, taken again only when that order has changed. A scene
-    // load is deferred to the end of the frame as well, so the scene stays the one of the pass.
+    // copy of the scene's update order, less the components not started, taken again only when
+    // that order has changed or a component has started. A scene load is deferred to the end of
+    // the frame as well, so the scene stays the one of the pass.
     const Scene& scene = *scene_;
     if (updateListVersion_ != scene.orderVersion()) {
-        const std::vector<Component*>& order = scene.UpdateOrder();
-        updateList_.assign(order.begin(), order.end());
+        updateList_.clear();
+        for (Component* c : scene.UpdateOrder())
+            if (c->started_) updateList_.push_back(c);
         updateListVersion_ = scene.orderVersion();
     }
     for (Component* c : updateList_) {
-        if (!c->started_ || !c->enabled) continue;
+        if (!c->enabled) continue;
         // Read afresh for each component: an Update may switch objects on or off.
         if (!c->gameObject().UpdatesAt(scene.activations())) continue;
         c->Update();

@@ -135,8 +135,11 @@ private:
     // The scene's activation count at which the start phase last left every queued component
     // waiting; 0 after a component is queued.
     uint64_t startsQuietAt_ = 0;
+    // The started components of the scene's update order, in that order: a component starts only
+    // in the start phase, never during the pass, and never stops being started.
     std::vector<Component*> updateList_;
-    // The scene's order version updateList_ was taken at; 0 is never one.
+    // The scene's order version updateList_ was taken at; 0 is never one. Set back to 0 when the
+    // start phase starts a component.
     uint64_t updateListVersion_ = 0;
 };
 
