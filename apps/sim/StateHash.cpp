@@ -29,7 +29,15 @@ uint64_t Avalanche(uint64_t h) {
     return h ^ (h >> 31);
 }
 
-uint64_t Term(uint32_t position, const GameObject& o) {
+// The chain of a term up to its pose words: its place, the object's active flag and its name,
+// which a moving object keeps.
+uint64_t Head(uint32_t position, bool active, uint64_t name) {
+    // The place is below 2^32, so it and the active flag share one word without overlap.
+    return Mix(Mix(kTermSeed, position | static_cast<uint64_t>(active) << 32), name);
+}
+
+// The term of the object whose chain so far is `head`.
+uint64_t Term(uint64_t head, const GameObject& o) {
     // The ten floats' exact bits, two to a word, the first of each pair in the low half: on a
     // little-endian machine that is the block of local values as it lies in memory.
     static_assert(std::endian::native == std::endian::little);
@@ -40,11 +48,8 @@ uint64_t Term(uint32_t position, const GameObject& o) {
         std::memcpy(&w, pose + i * sizeof w, sizeof w);
         return w;
     };
-    // The place is below 2^32, so it and the active flag share one word without overlap.
-    uint64_t h = Mix(kTermSeed, position | static_cast<uint64_t>(o.activeSelf()) << 32);
-    h = Mix(h, o.nameHash());
     // Spelled out: -O2 keeps a loop's counter.
-    h = Mix(Mix(Mix(Mix(Mix(h, word(0)), word(1)), word(2)), word(3)), word(4));
+    const uint64_t h = Mix(Mix(Mix(Mix(Mix(head, word(0)), word(1)), word(2)), word(3)), word(4));
     // Without it a change in a word's top bits would move only the term's top bits, and two
     // objects' sign flips could cancel in the sum.
     return Avalanche(h);
@@ -67,11 +72,17 @@ void StateHash::Rewrite(Scene& scene) {
     // Locals: the stores to the terms could otherwise alias the kept sum.
     uint64_t sum = sum_;
     uint64_t* const terms = terms_.data();
+    HeadAt* const heads = heads_.data();
     const uint32_t* const places = places_.data();
     // Each object is left in the journal's clearing as soon as it is hashed, while it is at hand.
     scene.ReadAndClearChanged([&](const GameObject& o) {
         const uint32_t position = places[o.handle().index];
-        const uint64_t term = Term(position, o);
+        // The head kept at the place was made for it, so its flag and name tell whether it holds.
+        HeadAt& head = heads[position];
+        const uint64_t name = o.nameHash();
+        const bool active = o.activeSelf();
+        if (head.name != name || head.active != active) head = {Head(position, active, name), name, active};
+        const uint64_t term = Term(head.chain, o);
         sum += term - terms[position];
         terms[position] = term;
     });
@@ -92,9 +103,12 @@ void StateHash::Relayout(const Scene& scene, bool reuse) {
         sum_ = 0;
     }
     terms_.resize(objects.size());
+    heads_.resize(objects.size());
     if (places_.size() < scene.slotCount()) places_.resize(scene.slotCount());
     for (uint32_t i = static_cast<uint32_t>(same); i < objects.size(); ++i) {
-        terms_[i] = Term(i, *objects[i]);
+        const GameObject& o = *objects[i];
+        heads_[i] = {Head(i, o.activeSelf(), o.nameHash()), o.nameHash(), o.activeSelf()};
+        terms_[i] = Term(heads_[i].chain, o);
         sum_ += terms_[i];
         places_[static_cast<uint32_t>(keys[i])] = i;
     }

@@ -42,6 +42,14 @@ private:
 
     // Each object's term, by its place in scene order, and their sum.
     std::vector<uint64_t> terms_;
+    // By place too, the chain of each term before its pose words and the flag and name hash it
+    // was made from: a moving object's term is made again from its pose alone.
+    struct HeadAt {
+        uint64_t chain = 0;
+        uint64_t name = 0;
+        bool active = false;
+    };
+    std::vector<HeadAt> heads_;
     uint64_t sum_ = 0;
     // Where each object's term is, by its slot index (ObjectHandle::index); right for every
     // object of the order the terms were made in.
