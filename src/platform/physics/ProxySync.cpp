@@ -325,7 +325,7 @@ void ProxySync::RefreshFreshNow() {
 }
 
 void ProxySync::RefreshCarried() {
-    for (auto& c : colliders_)
+    for (ColliderProxy* c : carried_)
         if (c->live && c->body && c->body->dynamic) Refresh(*c);
 }
 
@@ -353,8 +353,18 @@ void ProxySync::Sync(Vector3 gravity) {
     }
     // The standing check inline: most colliders stand, and the full refresh's call costs more
     // than the check.
-    for (auto& c : colliders_)
-        if (!RefreshStanding(*c)) RefreshChanged(*c);
+    // The colliders carried by dynamic bodies, in order, for RefreshCarried: nothing between the
+    // two changes which they are but their own refreshes.
+    carried_.clear();
+    if (dynamic_.empty()) {
+        for (auto& c : colliders_)
+            if (!RefreshStanding(*c)) RefreshChanged(*c);
+    } else {
+        for (auto& c : colliders_) {
+            if (!RefreshStanding(*c)) RefreshChanged(*c);
+            if (c->live && c->body && c->body->dynamic) carried_.push_back(c.get());
+        }
+    }
     if (anyDirty_ || !dynamic_.empty()) {
         for (auto& b : bodies_) {
             if (b->dirty) {

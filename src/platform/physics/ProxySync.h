@@ -69,6 +69,7 @@ private:
     std::vector<std::unique_ptr<ColliderProxy>> colliders_;
     std::vector<std::unique_ptr<BodyProxy>> bodies_;
     std::vector<BodyProxy*> dynamic_;
+    std::vector<ColliderProxy*> carried_;
     std::unordered_map<const GameObject*, BodyProxy*> bodyByObject_;
     uint64_t nextId_ = 1;
     // Counts bodies added and removed, after which every collider looks its body up again.

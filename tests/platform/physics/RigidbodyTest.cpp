@@ -31,6 +31,19 @@ TEST_F(RigidbodyTest, ADynamicBodyFallsAndLandsOnStaticGround) {
     EXPECT_LT(box.transform().position().y, -2) << "with its collider off it meets nothing";
 }
 
+// Queries made after a step (a sensor's, in the update) meet a falling body's collider where
+// the step left it, not where it was before.
+TEST_F(RigidbodyTest, AFallingBodysColliderIsWhereTheStepLeftIt) {
+    GameObject& box = Box("Box", {0, 10, 0});
+    box.AddComponent<Rigidbody>();
+    for (int frame = 0; frame < 30; ++frame) {
+        ctx.StepFrames(1);
+        RaycastHit hit;
+        ASSERT_TRUE(world().Raycast({0, 20, 0}, {0, -1, 0}, hit)) << frame;
+        EXPECT_NEAR(hit.point.y, box.transform().position().y + 0.5f, 1e-4f) << frame;
+    }
+}
+
 TEST_F(RigidbodyTest, WithoutGravityOrWhenKinematicItStaysPut) {
     GameObject& floating = Box("Floating", {0, 5, 0});
     floating.AddComponent<Rigidbody>().useGravity = false;
