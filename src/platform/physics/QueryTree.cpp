@@ -190,9 +190,13 @@ void QueryTree::Optimize() {
         // make rays no cheaper. The tree's shape moves costs only: no query's answer hangs on it.
         tree_.optimizeTopDown(kJoinedBottomUp);
         inserted_ = 0;
-    } else {
+    } else if (leafChangeCount_ != optimizedAt_) {
+        // A pass puts one leaf back where it fits best as the leaves are now; while none has
+        // moved, come or gone since the last pass the tree is left as it stands (its shape moves
+        // costs only).
         tree_.optimizeIncremental(1);
     }
+    optimizedAt_ = leafChangeCount_;
 }
 
 const std::vector<ColliderProxy*>& QueryTree::Query(const Aabb& box) {

@@ -142,6 +142,8 @@ private:
     // or reshaped inside its leaf, which rays see but a walk does not), the last kBoxChangesKept.
     btDbvtVolume leafChanges_[kBoxChangesKept];
     uint64_t leafChangeCount_ = 0;
+    // leafChangeCount_ at the last Optimize.
+    uint64_t optimizedAt_ = 0;
     // Leaves taken out, after which a proxy remembered by a ray cache may be gone.
     uint64_t removals_ = 0;
     // The changes between two change counts in runs by their place along x, each run with the
