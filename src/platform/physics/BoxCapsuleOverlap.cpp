@@ -9,7 +9,9 @@
 namespace yf {
 
 namespace {
-double At(Vector3 v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
+// The two axes after each one, in turn: (up + 1) % 3 and (up + 2) % 3 without a division.
+constexpr int kNext[3] = {1, 2, 0};
+constexpr int kAfterNext[3] = {2, 0, 1};
 }  // namespace
 
 // GJK on the cores (the box less its margin, the capsule's segment) reports either a penetration
@@ -29,7 +31,7 @@ bool DecideBoxCapsule(const ColliderGeometry& box, const btBoxShape& boxShape, c
     const int up = capsuleShape.getUpAxis();
     const Quaternion& cq = capsule.rotation;
     const float turn[3] = {cq.x, cq.y, cq.z};
-    if (up < 0 || up > 2 || !(turn[(up + 1) % 3] == 0 && turn[(up + 2) % 3] == 0) ||
+    if (up < 0 || up > 2 || !(turn[kNext[up]] == 0 && turn[kAfterNext[up]] == 0) ||
         !(turn[up] * turn[up] + cq.w * cq.w > 0.25f))
         return false;
     const btVector3& core = boxShape.getHalfExtentsWithoutMargin();
@@ -37,9 +39,11 @@ bool DecideBoxCapsule(const ColliderGeometry& box, const btBoxShape& boxShape, c
     const double sum = margins;
     if (!(half >= 0) || !(sum > 0)) return false;
     double gap2 = 0, size = half + sum;
+    const float capsuleAt[3] = {capsule.center.x, capsule.center.y, capsule.center.z};
+    const float boxAt[3] = {box.center.x, box.center.y, box.center.z};
     for (int i = 0; i < 3; ++i) {
         const double e = core[i];
-        const double d = std::fabs(At(capsule.center, i) - At(box.center, i));
+        const double d = std::fabs(static_cast<double>(capsuleAt[i]) - static_cast<double>(boxAt[i]));
         // NaN fails here too.
         if (!(e > 0) || !(d <= 1e7)) return false;
         const double gap = d - e - (i == up ? half : 0.0);
