@@ -1,6 +1,8 @@
 #include "platform/anim/Animator.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -42,23 +44,80 @@ void Animator::EnsureBuilt() const {
     if (!built_) Build();
 }
 
+namespace {
+
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+// Equal settings to the bit make equal plans: floats are told apart by their bits, so -0 and a
+// NaN's payload are kept as given.
+bool Same(const AnimatorController& a, const AnimatorController& b) {
+    auto sameState = [](const AnimatorState& x, const AnimatorState& y) {
+        return x.name == y.name && SameBits(x.length, y.length) && x.loop == y.loop;
+    };
+    auto sameCondition = [](const AnimatorCondition& x, const AnimatorCondition& y) {
+        return x.parameter == y.parameter && x.equals == y.equals && x.trigger == y.trigger;
+    };
+    auto sameTransition = [&](const AnimatorTransition& x, const AnimatorTransition& y) {
+        return x.from == y.from && x.to == y.to && SameBits(x.exitTime, y.exitTime) &&
+               SameBits(x.offset, y.offset) &&
+               std::ranges::equal(x.conditions, y.conditions, sameCondition);
+    };
+    auto sameLayer = [&](const AnimatorLayer& x, const AnimatorLayer& y) {
+        return x.name == y.name && x.defaultState == y.defaultState &&
+               std::ranges::equal(x.states, y.states, sameState) &&
+               std::ranges::equal(x.transitions, y.transitions, sameTransition);
+    };
+    auto sameBool = [](const AnimatorBool& x, const AnimatorBool& y) { return x.name == y.name && x.value == y.value; };
+    return a.triggers == b.triggers && std::ranges::equal(a.parameters, b.parameters, sameBool) &&
+           std::ranges::equal(a.layers, b.layers, sameLayer);
+}
+
+}  // namespace
+
+// The plans made in this run, the most recent last: clones of one template find theirs here
+// instead of making the same maps again. Few controllers differ, so the list is short; past
+// its bound the oldest is forgotten (its animators keep it).
+struct Animator::PlanCache {
+    static constexpr size_t kBound = 16;
+    std::vector<std::shared_ptr<const Plan>> plans;
+};
+
 void Animator::Build() const {
     built_ = true;
     ++paramVersion_;
-    boolIndex_.clear();
-    bools_.clear();
-    triggerIndex_.clear();
-    triggers_.clear();
+    plan_ = nullptr;
+    auto& cache = scene().runState().Get<PlanCache>().plans;
+    for (auto it = cache.rbegin(); it != cache.rend() && !plan_; ++it)
+        if (Same((*it)->source, controller)) plan_ = *it;
+    if (!plan_) {
+        plan_ = MakePlan(controller);
+        if (cache.size() >= PlanCache::kBound) cache.erase(cache.begin());
+        cache.push_back(plan_);
+    }
+    bools_ = plan_->bools;
+    triggers_.assign(plan_->triggerCount, 0);
     layers_.clear();
+    layers_.reserve(plan_->layers.size());
+    for (const LayerPlan& lp : plan_->layers) {
+        Layer layer;
+        layer.plan = &lp;
+        layer.state = lp.initial;
+        layers_.push_back(layer);
+    }
+}
 
+std::shared_ptr<const Animator::Plan> Animator::MakePlan(const AnimatorController& controller) {
+    auto plan = std::make_shared<Plan>();
+    plan->source = controller;
     // On duplicate names the first one counts.
     for (const AnimatorBool& p : controller.parameters)
-        if (boolIndex_.emplace(p.name, static_cast<int>(bools_.size())).second) bools_.push_back(p.value);
+        if (plan->boolIndex.emplace(p.name, static_cast<int>(plan->bools.size())).second)
+            plan->bools.push_back(p.value);
     for (const std::string& t : controller.triggers)
-        if (triggerIndex_.emplace(t, static_cast<int>(triggers_.size())).second) triggers_.push_back(0);
+        if (plan->triggerIndex.emplace(t, static_cast<int>(plan->triggerCount)).second) ++plan->triggerCount;
 
     for (const AnimatorLayer& src : controller.layers) {
-        Layer layer;
+        LayerPlan layer;
         layer.states = src.states;
         for (size_t i = 0; i < src.states.size(); ++i) layer.stateIndex.emplace(src.states[i].name, static_cast<int>(i));
         // A transition that names a state the layer lacks can never fire; it is dropped.
@@ -73,12 +132,12 @@ void Animator::Build() const {
                 bool named = false;
                 if (!c.parameter.empty()) {
                     named = true;
-                    int i = IndexOf(boolIndex_, c.parameter);
+                    int i = IndexOf(plan->boolIndex, c.parameter);
                     out.conditions.push_back(i < 0 ? Condition{} : Condition{Condition::Kind::Bool, i, c.equals});
                 }
                 if (!c.trigger.empty()) {
                     named = true;
-                    int i = IndexOf(triggerIndex_, c.trigger);
+                    int i = IndexOf(plan->triggerIndex, c.trigger);
                     out.conditions.push_back(i < 0 ? Condition{} : Condition{Condition::Kind::Trigger, i, true});
                 }
                 // A condition that names nothing never holds.
@@ -87,12 +146,13 @@ void Animator::Build() const {
             layer.transitions.push_back(std::move(out));
         }
         int initial = IndexOf(layer.stateIndex, src.defaultState);
-        layer.state = initial >= 0 ? initial : (src.states.empty() ? -1 : 0);
-        layers_.push_back(std::move(layer));
+        layer.initial = initial >= 0 ? initial : (src.states.empty() ? -1 : 0);
+        plan->layers.push_back(std::move(layer));
     }
+    return plan;
 }
 
-int Animator::FindState(const Layer& layer, std::string_view name) const { return IndexOf(layer.stateIndex, name); }
+int Animator::FindState(const Layer& layer, std::string_view name) const { return IndexOf(layer.plan->stateIndex, name); }
 
 void Animator::Play(std::string_view state, int layer, float normalizedTime) {
     EnsureBuilt();
@@ -111,7 +171,7 @@ void Animator::Play(std::string_view state, int layer, float normalizedTime) {
 
 void Animator::Enter(size_t layerIndex, int state, double time) {
     Layer& layer = layers_[layerIndex];
-    const AnimatorState& info = layer.states[state];
+    const AnimatorState& info = layer.plan->states[state];
     layer.state = state;
     layer.time = info.loop ? time : std::clamp(time, 0.0, 1.0);
     layer.quietVersion = 0;
@@ -126,31 +186,31 @@ void Animator::Write(std::vector<char>& values, int index, char value) {
 
 void Animator::SetBool(std::string_view name, bool value) {
     EnsureBuilt();
-    int i = IndexOf(boolIndex_, name);
+    int i = IndexOf(plan_->boolIndex, name);
     if (i >= 0) Write(bools_, i, value);
 }
 
 bool Animator::GetBool(std::string_view name) const {
     EnsureBuilt();
-    int i = IndexOf(boolIndex_, name);
+    int i = IndexOf(plan_->boolIndex, name);
     return i >= 0 && bools_[i];
 }
 
 void Animator::SetTrigger(std::string_view name) {
     EnsureBuilt();
-    int i = IndexOf(triggerIndex_, name);
+    int i = IndexOf(plan_->triggerIndex, name);
     if (i >= 0) Write(triggers_, i, 1);
 }
 
 void Animator::ResetTrigger(std::string_view name) {
     EnsureBuilt();
-    int i = IndexOf(triggerIndex_, name);
+    int i = IndexOf(plan_->triggerIndex, name);
     if (i >= 0) Write(triggers_, i, 0);
 }
 
 bool Animator::IsTriggerSet(std::string_view name) const {
     EnsureBuilt();
-    int i = IndexOf(triggerIndex_, name);
+    int i = IndexOf(plan_->triggerIndex, name);
     return i >= 0 && triggers_[i];
 }
 
@@ -170,7 +230,7 @@ AnimatorStateInfo Animator::currentState(int layer) const {
     EnsureBuilt();
     if (layer < 0 || static_cast<size_t>(layer) >= layers_.size() || layers_[layer].state < 0) return {};
     const Layer& l = layers_[layer];
-    const AnimatorState& s = l.states[l.state];
+    const AnimatorState& s = l.plan->states[l.state];
     double t = s.loop ? l.time - std::floor(l.time) : std::clamp(l.time, 0.0, 1.0);
     return {s.name, static_cast<float>(t), s.length, s.loop};
 }
@@ -220,7 +280,7 @@ void Animator::Advance(size_t li, double step) {
     for (; li < layers_.size(); ++li) {
         Layer& layer = layers_[li];
         if (layer.state < 0) continue;
-        const AnimatorState& s = layer.states[layer.state];
+        const AnimatorState& s = layer.plan->states[layer.state];
         if (s.length > 0)
             layer.time += step / s.length;
         else
@@ -240,7 +300,7 @@ void Animator::Advance(size_t li, double step) {
 void Animator::NoteWhetherLoopsAreQuiet() {
     for (Layer& layer : layers_) {
         if (layer.state < 0 || layer.quietVersion != paramVersion_) return;
-        const AnimatorState& s = layer.states[layer.state];
+        const AnimatorState& s = layer.plan->states[layer.state];
         if (!s.loop || !(s.length > 0)) return;
         layer.loopLength = s.length;
     }
@@ -263,9 +323,9 @@ void Animator::Search(size_t layerIndex) {
 const Animator::Transition* Animator::FindTransition(const Layer& layer) const {
     // "Any" transitions do not re-enter the state already playing; otherwise a condition that
     // stays true would restart it every frame.
-    for (const Transition& t : layer.transitions)
+    for (const Transition& t : layer.plan->transitions)
         if (t.from < 0 && t.to != layer.state && Ready(layer, t)) return &t;
-    for (const Transition& t : layer.transitions)
+    for (const Transition& t : layer.plan->transitions)
         if (t.from == layer.state && Ready(layer, t)) return &t;
     return nullptr;
 }
@@ -274,7 +334,7 @@ double Animator::WakeTime(const Layer& layer) const {
     // Called when nothing fired: every transition of the search whose conditions hold has an exit
     // time ahead.
     double wake = std::numeric_limits<double>::infinity();
-    for (const Transition& t : layer.transitions) {
+    for (const Transition& t : layer.plan->transitions) {
         const bool searched = t.from < 0 ? t.to != layer.state : t.from == layer.state;
         if (searched && t.exitTime > 0 && ConditionsHold(t)) wake = std::min(wake, static_cast<double>(t.exitTime));
     }

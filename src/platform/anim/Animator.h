@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,11 +66,26 @@ private:
         float exitTime = 0;
         float offset = 0;
     };
-    struct Layer {
-        // Copied from the settings, so code that edits `controller` later cannot pull them away.
+    // What a controller's settings make, shared by every animator given equal settings (a
+    // template's clones all are): nothing in it changes once made.
+    struct LayerPlan {
         std::vector<AnimatorState> states;
         std::map<std::string, int, std::less<>> stateIndex;
         std::vector<Transition> transitions;
+        int initial = -1;
+    };
+    struct Plan {
+        // The settings it was made from, copied, so code that edits `controller` later cannot
+        // pull it away, and so a later build can tell it makes the same.
+        AnimatorController source;
+        std::vector<LayerPlan> layers;
+        std::map<std::string, int, std::less<>> boolIndex;
+        std::vector<char> bools;
+        std::map<std::string, int, std::less<>> triggerIndex;
+        size_t triggerCount = 0;
+    };
+    struct Layer {
+        const LayerPlan* plan = nullptr;
         int state = -1;
         // Normalised time, not wrapped for loops, so exit times past 1 work.
         double time = 0;
@@ -99,11 +115,13 @@ private:
     double WakeTime(const Layer& layer) const;
     void Write(std::vector<char>& values, int index, char value);
 
+    struct PlanCache;
+    static std::shared_ptr<const Plan> MakePlan(const AnimatorController& controller);
+
     mutable bool built_ = false;
+    mutable std::shared_ptr<const Plan> plan_;
     mutable std::vector<Layer> layers_;
-    mutable std::map<std::string, int, std::less<>> boolIndex_;
     mutable std::vector<char> bools_;
-    mutable std::map<std::string, int, std::less<>> triggerIndex_;
     mutable std::vector<char> triggers_;
     // Moves whenever a bool or a trigger changes value; 0 is never one.
     mutable uint64_t paramVersion_ = 1;

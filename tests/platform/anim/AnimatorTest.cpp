@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -213,6 +215,70 @@ TEST_F(AnimatorTest, UnknownNamesAreNamedAsProblemsAndChangeNothing) {
     empty.Play("Walk");
     ctx.StepFrames(1);
     EXPECT_EQ(empty.currentState().name, "");
+}
+
+// Animators given equal settings share what the settings make; each keeps its own parameters and
+// states, and a controller that differs in any detail, a float's sign bit included, gets its own.
+TEST_F(AnimatorTest, EqualSettingsShareTheirPlanAndAnyDifferenceMakesItsOwn) {
+    Animator& first = Soldier();
+    Animator& second = Soldier();
+    first.SetBool("IsMoving", true);
+    ctx.StepFrames(1);
+    EXPECT_EQ(Base(first), "Walk");
+    EXPECT_EQ(Base(second), "Idle") << "parameters are each animator's own";
+    EXPECT_FALSE(second.GetBool("IsMoving"));
+
+    struct Case {
+        const char* what;
+        void (*edit)(AnimatorController&);
+        void (*expect)(Animator&, SceneTestContext&);
+    };
+    const Case cases[] = {
+        {"a state's length",
+         [](AnimatorController& c) { c.layers[1].states[1].length = 4.0f; },
+         [](Animator& a, SceneTestContext& ctx) {
+             ctx.Step(1.0);
+             EXPECT_NEAR(a.currentState(1).normalizedTime, 0.25f, 1e-4f);
+         }},
+        {"the default state",
+         [](AnimatorController& c) { c.layers[1].defaultState = "Walk"; },
+         [](Animator& a, SceneTestContext&) { EXPECT_EQ(a.currentState(1).name, "Walk"); }},
+        {"a condition's value",
+         [](AnimatorController& c) { c.layers[1].transitions[1].conditions[0].equals = false; },
+         [](Animator& a, SceneTestContext& ctx) {
+             ctx.StepFrames(1);
+             EXPECT_EQ(a.currentState(1).name, "Walk");
+         }},
+        {"an offset of -0",
+         [](AnimatorController& c) { c.layers[1].transitions[0].offset = -0.0f; },
+         [](Animator& a, SceneTestContext& ctx) {
+             a.SetTrigger("Dead");
+             ctx.StepFrames(1);
+             AnimatorStateInfo s = a.currentState(1);
+             EXPECT_EQ(s.name, "Death");
+             EXPECT_TRUE(std::signbit(s.normalizedTime));
+         }},
+        {"a trigger's name",
+         [](AnimatorController& c) { c.triggers[0] = "Gone"; },
+         [](Animator& a, SceneTestContext&) {
+             a.SetTrigger("Dead");
+             EXPECT_FALSE(a.IsTriggerSet("Dead"));
+             EXPECT_TRUE(a.HasState("Death"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnimatorController controller = SoldierController();
+        c.edit(controller);
+        Animator& a = ctx.Make("Variant").AddComponent<Animator>();
+        a.SetController(controller);
+        c.expect(a, ctx);
+        // The base settings still make the base behaviour after a variant was made.
+        Animator& base = Soldier();
+        EXPECT_EQ(Base(base), "Idle");
+        base.SetTrigger("Dead");
+        EXPECT_TRUE(base.IsTriggerSet("Dead"));
+    }
 }
 
 // A sibling created before the animator plays from its own Awake, as the soldier does.
