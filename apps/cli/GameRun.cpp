@@ -12,6 +12,7 @@
 #include "platform/content/DirectorySource.h"
 #include "platform/engine/Analytics.h"
 #include "platform/engine/Engine.h"
+#include "platform/storage/IntStore.h"
 #include "platform/storage/SqliteIntStore.h"
 #include "sim/GameContent.h"
 #include "sim/Replayer.h"
@@ -106,6 +107,16 @@ std::optional<RunFault> PrepareEngine(const RunSetup& setup, GameContent& conten
 
 namespace {
 
+bool gLeaveToProcessEnd = false;
+
+// The engine and content of the last run, left for the process's end. A plain pointer: no static
+// destructor takes them apart at exit, and a leak checker still finds them reachable.
+struct LeftRun {
+    GameContent content;
+    std::unique_ptr<Engine> engine;  // taken apart before the content, as in the run itself
+};
+LeftRun* gLeft = nullptr;
+
 std::unique_ptr<SimPlayer> MakePlayer(const RunSetup& setup) {
     if (setup.replay) return std::make_unique<Replayer>(*setup.replay);
     if (setup.soak) return std::make_unique<SoakPlayer>(*setup.autoplay, setup.soakRestarts);
@@ -163,7 +174,12 @@ std::optional<std::string> RunFailure(const RunSetup& setup, const SimResult& re
 
 }  // namespace
 
+void LeaveRunsToProcessEnd(bool leave) { gLeaveToProcessEnd = leave; }
+
 RunOutput RunGame(RunSetup& setup, std::ostream& out, std::ostream& err, std::string_view command, bool printSummary) {
+    // The last run goes before this one starts, where it would have gone had it not been left.
+    delete gLeft;
+    gLeft = nullptr;
     RunOutput output;
     auto fail = [&](const RunFault& fault) {
         err << "yardfront " << command << ": " << fault.message << '\n';
@@ -189,7 +205,8 @@ RunOutput RunGame(RunSetup& setup, std::ostream& out, std::ostream& err, std::st
     if (auto fault = ApplyReplay(setup, content)) return fail(*fault);
     if (auto fault = CheckStartLevel(setup, content)) return fail(*fault);
 
-    Engine engine;
+    auto enginePtr = std::make_unique<Engine>();
+    Engine& engine = *enginePtr;
     if (auto fault = PrepareEngine(setup, content, engine, out, err)) return fail(*fault);
     // One output may take standard output; the summary then goes to standard error.
     std::ostream& summaryOut = setup.anyOutputToStdout() ? err : out;
@@ -221,6 +238,12 @@ RunOutput RunGame(RunSetup& setup, std::ostream& out, std::ostream& err, std::st
     if (failure && printSummary) err << "yardfront " << command << ": " << *failure << '\n';
     output.result = std::move(result);
     if (diverged || failure) output.status = kExitFailed;
+    if (gLeaveToProcessEnd) {
+        // The store's database is closed now, as the engine's end would close it; nothing else
+        // the engine holds has anything left to write (the trace and analytics are flushed).
+        engine.SetStore(std::make_unique<MemoryIntStore>());
+        gLeft = new LeftRun{std::move(content), std::move(enginePtr)};
+    }
     return output;
 }
 

@@ -33,6 +33,12 @@ struct RunOutput {
     std::optional<SimResult> result;
 };
 
+// For a process that ends when its command returns: a run's engine and content are then left to
+// the process's end instead of being taken apart object by object (the next run in the same
+// process takes the last one apart first). Off unless asked, so a caller that goes on, a test
+// for one, keeps nothing.
+void LeaveRunsToProcessEnd(bool leave = true);
+
 // Loads the content, builds the engine and runs the game headless as `setup` says; the summary
 // goes to `out` (when asked), faults to `err` under "yardfront COMMAND: ...".
 RunOutput RunGame(RunSetup& setup, std::ostream& out, std::ostream& err, std::string_view command,

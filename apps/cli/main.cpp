@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/GameRun.h"
 #include "cli/WindowProgram.h"
 #include "play/PlaySettings.h"
 
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
         gNoWindow = yf::app::StartWindowProgram(argv);
         yf::app::SetWindowRunner(&ReportNoWindow);
     }
+    // The process ends with the command: freeing a run's objects one by one would only cost time.
+    yf::app::LeaveRunsToProcessEnd();
     std::vector<std::string> args(argv + 1, argv + argc);
     return yf::app::RunYardfront(args, std::cin, std::cout, std::cerr);
 }

@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/GameRun.h"
 
 #include <gtest/gtest.h>
 
@@ -433,6 +434,30 @@ TEST(Commands, UntilWonStopsOnTheScriptsOwnWaitWithoutAWarning) {
     EXPECT_EQ(r.status, kExitOk) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(nlohmann::json::parse(r.out)["stoppedBy"], "until");
+}
+
+// A run left for the process's end changes nothing any run shows: its output, trace and store,
+// and those of the runs after it in the same process (each takes the last one apart first).
+TEST(LeftRuns, ChangeNothingARunShows) {
+    TempDir dir;
+    auto run = [&] {
+        Invocation r = Yardfront({"sim", "--level", "2", "--seconds", "1.5", "--store", dir / "s.sqlite", "--trace",
+                                  dir / "t.txt"});
+        r.out += ReadFile(dir / "t.txt");
+        return r;
+    };
+    const Invocation plain = run();
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    LeaveRunsToProcessEnd(true);
+    const Invocation first = run();
+    const Invocation second = run();
+    LeaveRunsToProcessEnd(false);
+    const Invocation after = run();
+    for (const Invocation* r : {&first, &second, &after}) {
+        EXPECT_EQ(r->status, 0);
+        EXPECT_EQ(r->out, plain.out);
+        EXPECT_EQ(r->err, plain.err);
+    }
 }
 
 }  // namespace
