@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <sstream>
 
+#include "platform/content/QuickJsonParser.h"
 #include "sim/QuotedText.h"
 #include "sim/Script.h"
 #include "sim/SimOutput.h"
@@ -201,7 +203,9 @@ RecordingParse ParseRecording(std::string_view text) {
             fail("the line nests deeper than " + std::to_string(kMaxDepth) + " levels");
             return;
         }
-        Json j = Json::parse(line, nullptr, false);
+        // Most lines are plain JSON, which the quick parser reads into the same document.
+        std::unique_ptr<Json> quick = content::QuickOrderedJsonParser::Parse(line);
+        Json j = quick ? std::move(*quick) : Json::parse(line, nullptr, false);
         if (j.is_discarded() || !j.is_object()) {
             fail("not a JSON object");
             return;

@@ -7,10 +7,9 @@
 
 namespace yf::content {
 
-using Json = nlohmann::json;
-
-std::unique_ptr<Json> QuickJsonParser::Parse(std::string_view text) {
-    QuickJsonParser parser(text);
+template <class Json>
+std::unique_ptr<Json> BasicQuickJsonParser<Json>::Parse(std::string_view text) {
+    BasicQuickJsonParser parser(text);
     auto doc = std::make_unique<Json>();
     parser.SkipSpace();
     if (!parser.Value(*doc, 0)) return nullptr;
@@ -19,12 +18,14 @@ std::unique_ptr<Json> QuickJsonParser::Parse(std::string_view text) {
     return doc;
 }
 
-void QuickJsonParser::SkipSpace() {
+template <class Json>
+void BasicQuickJsonParser<Json>::SkipSpace() {
     // The four characters JSON allows between tokens.
     while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
 }
 
-bool QuickJsonParser::Value(Json& out, int depth) {
+template <class Json>
+bool BasicQuickJsonParser<Json>::Value(Json& out, int depth) {
     if (p_ == end_) return false;
     switch (*p_) {
         case '{': return Object(out, depth + 1);
@@ -48,17 +49,19 @@ bool QuickJsonParser::Value(Json& out, int depth) {
     }
 }
 
-bool QuickJsonParser::Word(std::string_view word) {
+template <class Json>
+bool BasicQuickJsonParser<Json>::Word(std::string_view word) {
     if (static_cast<size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
     p_ += word.size();
     return true;
 }
 
-bool QuickJsonParser::Object(Json& out, int depth) {
+template <class Json>
+bool BasicQuickJsonParser<Json>::Object(Json& out, int depth) {
     if (depth > kMaxDepth) return false;
     ++p_;  // '{'
     out = Json::object();
-    auto& members = out.get_ref<Json::object_t&>();
+    auto& members = out.template get_ref<typename Json::object_t&>();
     SkipSpace();
     if (p_ != end_ && *p_ == '}') {
         ++p_;
@@ -86,11 +89,12 @@ bool QuickJsonParser::Object(Json& out, int depth) {
     }
 }
 
-bool QuickJsonParser::Array(Json& out, int depth) {
+template <class Json>
+bool BasicQuickJsonParser<Json>::Array(Json& out, int depth) {
     if (depth > kMaxDepth) return false;
     ++p_;  // '['
     out = Json::array();
-    auto& elements = out.get_ref<Json::array_t&>();
+    auto& elements = out.template get_ref<typename Json::array_t&>();
     SkipSpace();
     if (p_ != end_ && *p_ == ']') {
         ++p_;
@@ -112,7 +116,8 @@ bool QuickJsonParser::Array(Json& out, int depth) {
     }
 }
 
-bool QuickJsonParser::String(std::string& out) {
+template <class Json>
+bool BasicQuickJsonParser<Json>::String(std::string& out) {
     ++p_;  // '"'
     const char* run = p_;
     for (;;) {
@@ -147,7 +152,8 @@ bool QuickJsonParser::String(std::string& out) {
     }
 }
 
-bool QuickJsonParser::Number(Json& out) {
+template <class Json>
+bool BasicQuickJsonParser<Json>::Number(Json& out) {
     // The grammar first, as JSON has it: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
     const char* begin = p_;
     const char* q = p_;
@@ -194,5 +200,8 @@ bool QuickJsonParser::Number(Json& out) {
     p_ = q;
     return true;
 }
+
+template class BasicQuickJsonParser<nlohmann::json>;
+template class BasicQuickJsonParser<nlohmann::ordered_json>;
 
 }  // namespace yf::content

@@ -7,27 +7,33 @@
 
 namespace yf::content {
 
-// Parses plain JSON into the same document nlohmann::json::parse gives, without its lexer's
-// per-character bookkeeping. Plain: ASCII only, no \u escapes, numbers that convert without
+// Parses plain JSON into the same document Json::parse gives (nlohmann::json or ordered_json),
+// without its lexer's per-character bookkeeping. Plain: ASCII only, no \u escapes, numbers that convert without
 // overflow or underflow, nesting up to kMaxDepth. Anything else (malformed text included) gives
 // null, and the caller parses the text the ordinary way, which also says what is wrong.
-class QuickJsonParser {
+template <class Json>
+class BasicQuickJsonParser {
 public:
     static constexpr int kMaxDepth = 256;
-    static std::unique_ptr<nlohmann::json> Parse(std::string_view text);
+    static std::unique_ptr<Json> Parse(std::string_view text);
 
 private:
-    explicit QuickJsonParser(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
-    bool Value(nlohmann::json& out, int depth);
-    bool Object(nlohmann::json& out, int depth);
-    bool Array(nlohmann::json& out, int depth);
+    explicit BasicQuickJsonParser(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+    bool Value(Json& out, int depth);
+    bool Object(Json& out, int depth);
+    bool Array(Json& out, int depth);
     bool String(std::string& out);
-    bool Number(nlohmann::json& out);
+    bool Number(Json& out);
     bool Word(std::string_view word);
     void SkipSpace();
 
     const char* p_;
     const char* end_;
 };
+
+extern template class BasicQuickJsonParser<nlohmann::json>;
+extern template class BasicQuickJsonParser<nlohmann::ordered_json>;
+using QuickJsonParser = BasicQuickJsonParser<nlohmann::json>;
+using QuickOrderedJsonParser = BasicQuickJsonParser<nlohmann::ordered_json>;
 
 }  // namespace yf::content

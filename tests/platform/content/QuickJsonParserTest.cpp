@@ -14,10 +14,12 @@ using content::QuickJsonParser;
 
 // Equal as documents and in every value's stored type (unsigned, signed or double, bit for bit),
 // which nlohmann's operator== does not tell apart.
-::testing::AssertionResult Same(const Json& a, const Json& b, const std::string& at = "") {
+template <class J>
+::testing::AssertionResult Same(const J& a, const J& b, const std::string& at = "") {
     if (a.type() != b.type()) return ::testing::AssertionFailure() << "type differs at '" << at << "'";
     if (a.is_object()) {
         if (a.size() != b.size()) return ::testing::AssertionFailure() << "member count differs at '" << at << "'";
+        // In the document's own order: sorted keys, or first-written for an ordered document.
         for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) {
             if (ia.key() != ib.key()) return ::testing::AssertionFailure() << "keys differ at '" << at << "'";
             if (auto r = Same(*ia, *ib, at + "/" + ia.key()); !r) return r;
@@ -31,7 +33,7 @@ using content::QuickJsonParser;
         return ::testing::AssertionSuccess();
     }
     if (a.is_number_float()) {
-        double x = a.get<double>(), y = b.get<double>();
+        double x = a.template get<double>(), y = b.template get<double>();
         if (std::memcmp(&x, &y, sizeof x) != 0) return ::testing::AssertionFailure() << "bits differ at '" << at << "'";
         return ::testing::AssertionSuccess();
     }
@@ -94,6 +96,25 @@ TEST(QuickJsonParser, ParsesEveryShippedFileAsNlohmannDoes) {
         ASSERT_NE(quick, nullptr);
         EXPECT_TRUE(Same(*quick, Json::parse(text)));
     }
+}
+
+// Recordings are read as ordered documents: keys keep the order they were written in, and a
+// repeated key its first place with its last value, as nlohmann's own parser gives them.
+TEST(QuickJsonParser, GivesTheSameOrderedDocument) {
+    using Ordered = nlohmann::ordered_json;
+    const char* texts[] = {
+        R"({"z": 1, "a": {"y": -2.5, "b": [0.1, -0]}, "m": "s"})",
+        R"({"b": 1, "a": 2, "b": [3]})",
+        R"({"frame":5,"input":[{"down":[671.1193237304688,673.684814453125]}],"event":{"t":0.083333,"done":true}})",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        std::unique_ptr<Ordered> quick = content::QuickOrderedJsonParser::Parse(text);
+        ASSERT_NE(quick, nullptr);
+        EXPECT_TRUE(Same(*quick, Ordered::parse(text)));
+        EXPECT_EQ(quick->dump(), Ordered::parse(text).dump());
+    }
+    EXPECT_EQ(content::QuickOrderedJsonParser::Parse(R"({"a": 1e400})"), nullptr);
 }
 
 }  // namespace
