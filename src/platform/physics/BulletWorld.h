@@ -20,6 +20,8 @@ public:
 
     // The bounds of the active objects, in the order of the world's object array.
     void updateAabbs() override;
+    // Every rigid body in the world, kinematic ones included.
+    const btAlignedObjectArray<btRigidBody*>& bodies() const { return m_nonStaticRigidBodies; }
 
 protected:
     // Kinematic rigid bodies are non-static, so all of them are in the body list.

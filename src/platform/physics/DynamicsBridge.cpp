@@ -9,6 +9,7 @@
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/BulletWorld.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/ObstacleBroadphase.h"
 #include "platform/physics/PhysicsProxies.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/GameObject.h"
@@ -54,9 +55,11 @@ btDefaultCollisionConstructionInfo PoolSizes() {
 struct DynamicsBridge::World {
     btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    ObstacleBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     BulletWorld world{&dispatcher, &broadphase, &solver, &config};
+
+    World() { broadphase.SetBodies(&world.bodies()); }
 };
 
 DynamicsBridge::DynamicsBridge() = default;

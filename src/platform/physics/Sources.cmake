@@ -7,6 +7,7 @@ list(APPEND YF_PLATFORM_SOURCES
   src/platform/physics/PairTests.cpp
   src/platform/physics/DynamicsBridge.cpp
   src/platform/physics/BulletWorld.cpp
+  src/platform/physics/ObstacleBroadphase.cpp
   src/platform/physics/Physics.cpp
   src/platform/physics/ColliderGeometry.cpp
   src/platform/physics/Collider.cpp
