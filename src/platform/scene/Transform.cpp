@@ -68,6 +68,27 @@ __m128 Inverse(__m128 q) { return _mm_xor_ps(q, _mm_castsi128_ps(_mm_set_epi32(0
 }  // namespace
 #endif
 
+#if defined(__SSE2__)
+namespace {
+// A parent turned by the identity (+0, +0, +0, 1) at unit scale, bit for bit: the usual parent of a
+// posed object (a soldier's unit). Turning a finite vector by it, or by its inverse, leaves every
+// lane as it is, except that a zero lane comes out +0: every product with the rotation's zero lanes
+// is a zero, and no mix of their signs makes a -0 through both cross products. So the turn is the
+// vector plus +0, and scaling by one keeps a finite value.
+[[gnu::always_inline]] inline bool Unturned(const Quaternion& rotation, const Vector3& scale) {
+    const __m128i identity = _mm_set_epi32(0x3f800000, 0, 0, 0);
+    const __m128i one = _mm_set1_epi32(0x3f800000);
+    const __m128i r = _mm_cmpeq_epi32(_mm_castps_si128(_mm_loadu_ps(&rotation.x)), identity);
+    const __m128i s = _mm_cmpeq_epi32(_mm_castps_si128(Load3(scale)), one);
+    return (_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(r, s))) & 7) == 7 && _mm_movemask_ps(_mm_castsi128_ps(r)) == 15;
+}
+// The x, y and z lanes are finite: only then is v - v zero.
+[[gnu::always_inline]] inline bool Finite(__m128 v) {
+    return (_mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(v, v), _mm_setzero_ps())) & 7) == 7;
+}
+}  // namespace
+#endif
+
 void Transform::Recompute() const {
     if (!parent_) {
         worldPosition_ = local_.position;
@@ -80,8 +101,11 @@ void Transform::Recompute() const {
 #if defined(__SSE2__)
         const __m128 rotation = _mm_loadu_ps(&p.worldRotation_.x);
         const __m128 scale = Load3(p.worldScale_);
-        Store3(worldPosition_,
-               _mm_add_ps(Load3(p.worldPosition_), Rotate(rotation, _mm_mul_ps(scale, Load3(local_.position)))));
+        const __m128 position = Load3(local_.position);
+        const __m128 turned = Unturned(p.worldRotation_, p.worldScale_) && Finite(position)
+                                  ? _mm_add_ps(position, _mm_setzero_ps())
+                                  : Rotate(rotation, _mm_mul_ps(scale, position));
+        Store3(worldPosition_, _mm_add_ps(Load3(p.worldPosition_), turned));
         _mm_storeu_ps(&worldRotation_.x, Multiply(rotation, _mm_loadu_ps(&local_.rotation.x)));
         Store3(worldScale_, _mm_mul_ps(scale, Load3(local_.scale)));
 #else
@@ -136,11 +160,16 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
     // The child's own change cannot reach its parent, so the parent's world values serve both.
     const Transform& t = parent_->transform_;
     t.Refresh();
-    const Vector3 localPosition = t.InverseTransformFreshPoint(p);
 #if defined(__SSE2__)
+    Vector3 localPosition;
+    if (const __m128 d = _mm_sub_ps(Load3(p), Load3(t.worldPosition_)); Unturned(t.worldRotation_, t.worldScale_) && Finite(d))
+        Store3(localPosition, _mm_add_ps(d, _mm_setzero_ps()));
+    else
+        localPosition = t.InverseTransformFreshPoint(p);
     Quaternion localRotation;
     _mm_storeu_ps(&localRotation.x, Multiply(Inverse(_mm_loadu_ps(&t.worldRotation_.x)), _mm_loadu_ps(&q.x)));
 #else
+    const Vector3 localPosition = t.InverseTransformFreshPoint(p);
     const Quaternion localRotation = Quaternion::Inverse(t.rotation()) * q;
 #endif
     SetLocalPositionAndRotation(localPosition, localRotation);

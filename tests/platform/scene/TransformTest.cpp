@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -114,6 +116,7 @@ TEST(Transform, KeptWorldValuesAreTheWalksToTheBit) {
         {"long rotation", {-7.25f, 0.125f, 9}, {-1.5f, 2.5f, 0.75f}, {1.2f, -0.4f, 0.9f, -1.7f}},
         {"uneven", {0.1f, 0.2f, 0.3f}, {3, -0.001f, 7}, Quaternion::Euler(-170, 95, 359)},
         {"flat", {4, -0.0f, 1}, {0, 2, -0.0f}, Quaternion::Euler(0, 45, 0)},
+        {"unturned", {0, -0.0f, 2}, {1, 1, 1}, {0, 0, 0, 1}},
     };
     const Vector3 point{0.3f, -12.5f, 1e-39f};
     const Quaternion turn{0.1f, -0.7f, 0.7f, 0.1f};
@@ -149,6 +152,37 @@ TEST(Transform, KeptWorldValuesAreTheWalksToTheBit) {
                 chain[2]->transform().SetPositionAndRotation(point, other);
                 ASSERT_TRUE(SameBits(t.localPosition(), t.parent()->InverseTransformPoint(point)));
                 ASSERT_TRUE(SameBits(t.localRotation(), Quaternion::Inverse(WalkedRotation(*t.parent())) * other));
+            }
+}
+
+// Under a parent turned by the identity at unit scale, poses are placed without turning; a zero's
+// sign, a difference that overflows and values that are not finite must still come out as the
+// walk's. Each child is placed where the parent stands in some lanes, so the differences there are
+// zeros of either sign.
+TEST(Transform, PosesUnderAnUnturnedParentAreTheWalksToTheBit) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vector3 parentAt[] = {{0, -0.0f, 5}, {-0.0f, 0, -3e38f}, {1.5f, 2, -7}};
+    const Vector3 points[] = {{-0.0f, 0, 5},   {0, -0.0f, -5},  {-0.0f, -0.0f, -0.0f}, {0, 0, 0},
+                              {3e38f, 0, 3e38f}, {inf, -0.0f, 1}, {std::nanf(""), 0, 2},  {1.5f, -0.0f, 1e-40f}};
+    const Quaternion turns[] = {{0, 0, 0, 1}, {-0.0f, 0.6f, -0.0f, 0.8f}, {0.1f, -0.7f, 0.7f, 0.1f}};
+    for (const Vector3 at : parentAt)
+        for (const Vector3 point : points)
+            for (const Quaternion turn : turns) {
+                SCOPED_TRACE(::testing::Message() << at.x << " " << at.y << " " << at.z << " / " << point.x << " "
+                                                  << point.y << " " << point.z);
+                SceneTestContext ctx;
+                GameObject& parent = ctx.Make("Unit");
+                parent.transform().SetLocalPosition(at);
+                GameObject& child = ctx.Make("Soldier", &parent);
+                Transform& t = child.transform();
+                t.SetPositionAndRotation(point, turn);
+                const Quaternion unturned = Quaternion::Inverse(Quaternion::identity());
+                ASSERT_TRUE(SameBits(t.localPosition(), unturned * (point - at)));
+                ASSERT_TRUE(SameBits(t.localRotation(), unturned * turn));
+                // Read back through the parent, from a local pose given as it is.
+                t.SetLocalPositionAndRotation(point, turn);
+                ASSERT_TRUE(SameBits(t.position(), WalkedPosition(t)));
+                ASSERT_TRUE(SameBits(t.rotation(), WalkedRotation(t)));
             }
 }
 
