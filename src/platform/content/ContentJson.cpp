@@ -17,13 +17,14 @@ std::string Child(const std::string& base, std::string_view key) {
     out += base;
     out += '/';
     // Copied in runs between the two characters that need escaping.
-    while (!key.empty()) {
-        size_t special = key.find_first_of("~/");
-        out += key.substr(0, special);
-        if (special == std::string_view::npos) break;
-        out += key[special] == '~' ? "~0" : "~1";
-        key.remove_prefix(special + 1);
+    size_t run = 0;
+    for (size_t i = 0; i < key.size(); ++i) {
+        if (key[i] != '~' && key[i] != '/') continue;
+        out.append(key.data() + run, i - run);
+        out += key[i] == '~' ? "~0" : "~1";
+        run = i + 1;
     }
+    out.append(key.data() + run, key.size() - run);
     return out;
 }
 

@@ -44,7 +44,11 @@ void SettingsReader::Keep(const char* name, const Given& g, std::any value) {
     if (!record_) return;
     RecordedSetting* s = record_->Find(name);
     if (!s) s = &record_->settings.emplace_back();
-    *s = {name, g.layer->file, g.Path(), std::move(value)};
+    g.Path();
+    // The record takes the path rather than a copy; asked for again, the given makes it anew.
+    std::string path = std::move(g.jsonPath);
+    g.jsonPath.clear();
+    *s = {name, g.layer->file, std::move(path), std::move(value)};
 }
 
 RecordedPath SettingsReader::PathOf(const Json& v, const Given& g) const {

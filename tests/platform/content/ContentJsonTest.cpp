@@ -14,6 +14,14 @@ std::vector<std::string> Messages(const std::vector<ContentError>& errors) {
     return out;
 }
 
+// A key's '~' and '/' are escaped as JSON pointers have them, wherever they stand.
+TEST(ContentJsonChild, EscapesAKeysTildesAndSlashes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"name", "/a/name"}, {"", "/a/"}, {"~", "/a/~0"}, {"/", "/a/~1"}, {"x/y~z", "/a/x~1y~0z"}, {"~/~/", "/a/~0~1~0~1"},
+    };
+    for (const auto& [key, path] : cases) EXPECT_EQ(content::Child("/a", std::string_view(key)), path) << key;
+}
+
 // Checked text skips only the counting a full parse does: what it gives, and what it reports
 // for text that does not parse, are the full parse's.
 TEST(ParseCheckedText, GivesTheDocumentAndTheFaultsOfAFullParse) {
