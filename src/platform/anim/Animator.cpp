@@ -24,7 +24,24 @@ int IndexOf(const Map& map, std::string_view name) {
 
 void Animator::Awake() { EnsureBuilt(); }
 
+// What applying kept settings to a fresh animator gave.
+struct Animator::Applied {
+    AnimatorController controller;
+    float speed = 1;
+};
+
 void Animator::Reflect(Reflector& r) {
+    // Kept settings applied to a fresh animator give the same controller every time: the first
+    // application keeps it beside the settings and later ones copy it, without the nested lists.
+    const bool fresh = controller.layers.empty() && controller.parameters.empty() && controller.triggers.empty() &&
+                       std::bit_cast<uint32_t>(speed) == std::bit_cast<uint32_t>(1.0f);
+    std::shared_ptr<const void>* beside = fresh ? r.KeptBeside() : nullptr;
+    if (beside && *beside) {
+        const auto& applied = *static_cast<const Applied*>(beside->get());
+        controller = applied.controller;
+        speed = applied.speed;
+        return;
+    }
     r.List("layers", controller.layers, true);
     r.List("parameters", controller.parameters);
     r.Field("triggers", controller.triggers);
@@ -33,6 +50,7 @@ void Animator::Reflect(Reflector& r) {
     // they are reported.
     if (r.TakesFaults())
         for (const std::string& problem : controller.Problems()) r.Invalid("layers", problem);
+    if (beside) *beside = std::make_shared<const Applied>(Applied{controller, speed});
 }
 
 void Animator::SetController(AnimatorController c) {

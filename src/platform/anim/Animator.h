@@ -116,6 +116,7 @@ private:
     void Write(std::vector<char>& values, int index, char value);
 
     struct PlanCache;
+    struct Applied;
     static std::shared_ptr<const Plan> MakePlan(const AnimatorController& controller);
 
     mutable bool built_ = false;

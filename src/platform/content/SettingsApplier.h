@@ -43,6 +43,8 @@ public:
     void StructList(const char* name, const std::function<void(size_t)>& resize, const std::function<size_t()>& size,
                     const std::function<void(size_t, Reflector&)>& element, bool required = false) override;
 
+    std::shared_ptr<const void>* KeptBeside() override { return &record_.beside.value; }
+
     using Reflector::Field;
 
 private:

@@ -42,6 +42,7 @@ bool SettingsReader::Taken(const SettingsLayer& layer, std::string_view key) con
 
 void SettingsReader::Keep(const char* name, const Given& g, std::any value) {
     if (!record_) return;
+    record_->beside.value.reset();
     RecordedSetting* s = record_->Find(name);
     if (!s) s = &record_->settings.emplace_back();
     g.Path();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +36,23 @@ struct RecordedSetting {
 
 // The settings of one component (or nested record), read and checked once when content loads:
 // builds apply it without reading JSON again. A setting the content does not give is absent.
+// What a component kept beside a record once it applied it (see Reflector::KeptBeside). A copy,
+// a move or an assignment starts empty: the record it lands in may be changed before it is applied.
+struct KeptBesideSlot {
+    mutable std::shared_ptr<const void> value;
+
+    KeptBesideSlot() = default;
+    // noexcept, so a vector of records still moves them when it grows.
+    KeptBesideSlot(const KeptBesideSlot&) noexcept {}
+    KeptBesideSlot& operator=(const KeptBesideSlot&) noexcept {
+        value.reset();
+        return *this;
+    }
+};
+
 struct SettingsRecord {
     std::vector<RecordedSetting> settings;
+    KeptBesideSlot beside;
 
     const RecordedSetting* Find(std::string_view name) const {
         for (const RecordedSetting& s : settings)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,10 @@ public:
     // Whether Invalid reports anything here: a component may leave out a costly search for
     // faults when visited by one that ignores them (applying kept settings, listing them).
     virtual bool TakesFaults() const { return false; }
+    // A slot kept beside the settings this visitor applies, the same slot each time those very
+    // settings are applied again: a component may keep there what applying them to a fresh one
+    // of its type gave, and copy it the next time. nullptr from visitors that keep none.
+    virtual std::shared_ptr<const void>* KeptBeside() { return nullptr; }
 
     template <class T>
     void Field(const char* name, Ref<T>& v, bool required = false) {

@@ -8,6 +8,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/MemorySource.h"
+#include "platform/content/SettingOverrides.h"
 #include "platform/engine/EngineTypes.h"
 #include "platform/scene/CodeTemplate.h"
 
@@ -343,6 +344,46 @@ TEST_F(AnimatorTest, ContentFillsTheControllerAndNamesItsProblems) {
     EXPECT_FALSE(load("Dying", errors));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_THAT(errors[0].ToString(), HasSubstr("unknown trigger 'Dying'"));
+}
+
+// Every build applies the kept controller: from the record the first time, from what that kept
+// later. A run's override changes a copy of the record, which must not bring the kept one along.
+TEST_F(AnimatorTest, EveryBuildGetsTheContentsControllerAndARunsOverrideTakesOver) {
+    std::string scene = kSoldierJson;
+    scene.replace(scene.find("TRIGGER"), 7, "Dead");
+    std::string tpl = scene;
+    tpl.replace(tpl.find(R"({"objects": [)"), 13, R"({"root": )");
+    tpl.replace(tpl.rfind("]}"), 2, "}");
+    MemorySource files("content", {{"game.json", R"({"scenes": ["Main"]})"},
+                                   {"scenes/Main.json", scene},
+                                   {"templates/Soldier.json", tpl}});
+    ComponentRegistry registry;
+    RegisterEngineTypes(registry);
+    std::vector<ContentError> errors;
+    auto library = ContentLibrary::Load(files, registry, errors);
+    ASSERT_TRUE(library) << errors.front().ToString();
+    library->InstallInto(ctx.engine);
+
+    auto expectContents = [](const Animator& a, float speed) {
+        EXPECT_EQ(a.controller.layers.size(), 1u);
+        EXPECT_EQ(a.layerCount(), 1);
+        EXPECT_EQ(a.currentState().name, "Idle");
+        EXPECT_TRUE(a.GetBool("IsMoving"));
+        EXPECT_TRUE(a.HasState("Death"));
+        EXPECT_EQ(a.controller.triggers, std::vector<std::string>{"Dead"});
+        EXPECT_EQ(a.speed, speed);
+    };
+    for (int clone = 0; clone < 3; ++clone) {
+        SCOPED_TRACE("clone " + std::to_string(clone));
+        GameObject& o = ctx.scene().Clone(library->FindTemplate("Soldier"), {}, Quaternion::identity());
+        expectContents(*o.GetComponent<Animator>(), 1.0f);
+    }
+    for (int load = 0; load < 4; ++load) {
+        SCOPED_TRACE("load " + std::to_string(load));
+        if (load == 2) ctx.engine.runState().Get<SettingOverrides>().Set(0, "Animator", "speed", 3.0f);
+        ctx.engine.LoadSceneNow(0);
+        expectContents(*ctx.scene().FindByName("Soldier")->GetComponent<Animator>(), load < 2 ? 1.0f : 3.0f);
+    }
 }
 
 }  // namespace
