@@ -82,10 +82,26 @@ namespace {
     const __m128i s = _mm_cmpeq_epi32(_mm_castps_si128(Load3(scale)), one);
     return (_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(r, s))) & 7) == 7 && _mm_movemask_ps(_mm_castsi128_ps(r)) == 15;
 }
-// The x, y and z lanes are finite: only then is v - v zero.
-[[gnu::always_inline]] inline bool Finite(__m128 v) {
-    return (_mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(v, v), _mm_setzero_ps())) & 7) == 7;
+// Multiply(q, o) for q the identity (+0, +0, +0, 1), or its inverse (-0, -0, -0, 1) with
+// `inverse`, and o finite: every product with q's zero lanes is a zero, so each lane is o's own
+// plus a zero whose sign is the one those zeros leave through Multiply's adds and subtractions.
+// With f the sign of o's lane flipped by q's zero sign, x, y and z end with -0 only when f of w and
+// of the lane after next are set and f of the next lane is not; w only when none of x, y, z is.
+[[gnu::always_inline]] inline __m128 MultiplyUnturned(__m128 o, bool inverse) {
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 wSign = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, 0, 0));
+    const __m128 f = inverse ? _mm_xor_ps(o, sign) : o;
+    const __m128 first = _mm_xor_ps(Lanes<3, 3, 3, 0>(f), wSign);
+    const __m128 second = _mm_xor_ps(Lanes<2, 0, 1, 1>(f), wSign);
+    const __m128 zero = _mm_and_ps(_mm_andnot_ps(Lanes<1, 2, 0, 2>(f), _mm_and_ps(first, second)), sign);
+    return _mm_add_ps(o, zero);
 }
+// The lanes named by `lanes` are finite: only then is v - v zero.
+[[gnu::always_inline]] inline bool Finite(__m128 v, int lanes) {
+    return (_mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(v, v), _mm_setzero_ps())) & lanes) == lanes;
+}
+// The x, y and z lanes are finite: only then is v - v zero.
+[[gnu::always_inline]] inline bool Finite(__m128 v) { return Finite(v, 7); }
 }  // namespace
 #endif
 
@@ -102,11 +118,13 @@ void Transform::Recompute() const {
         const __m128 rotation = _mm_loadu_ps(&p.worldRotation_.x);
         const __m128 scale = Load3(p.worldScale_);
         const __m128 position = Load3(local_.position);
-        const __m128 turned = Unturned(p.worldRotation_, p.worldScale_) && Finite(position)
-                                  ? _mm_add_ps(position, _mm_setzero_ps())
-                                  : Rotate(rotation, _mm_mul_ps(scale, position));
+        const __m128 turn = _mm_loadu_ps(&local_.rotation.x);
+        const bool unturned = Unturned(p.worldRotation_, p.worldScale_);
+        const __m128 turned = unturned && Finite(position) ? _mm_add_ps(position, _mm_setzero_ps())
+                                                           : Rotate(rotation, _mm_mul_ps(scale, position));
         Store3(worldPosition_, _mm_add_ps(Load3(p.worldPosition_), turned));
-        _mm_storeu_ps(&worldRotation_.x, Multiply(rotation, _mm_loadu_ps(&local_.rotation.x)));
+        _mm_storeu_ps(&worldRotation_.x,
+                      unturned && Finite(turn, 15) ? MultiplyUnturned(turn, false) : Multiply(rotation, turn));
         Store3(worldScale_, _mm_mul_ps(scale, Load3(local_.scale)));
 #else
         worldPosition_ = p.worldPosition_ + p.worldRotation_ * Vector3::Scale(p.worldScale_, local_.position);
@@ -162,12 +180,15 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
     t.Refresh();
 #if defined(__SSE2__)
     Vector3 localPosition;
-    if (const __m128 d = _mm_sub_ps(Load3(p), Load3(t.worldPosition_)); Unturned(t.worldRotation_, t.worldScale_) && Finite(d))
+    const bool unturned = Unturned(t.worldRotation_, t.worldScale_);
+    if (const __m128 d = _mm_sub_ps(Load3(p), Load3(t.worldPosition_)); unturned && Finite(d))
         Store3(localPosition, _mm_add_ps(d, _mm_setzero_ps()));
     else
         localPosition = t.InverseTransformFreshPoint(p);
     Quaternion localRotation;
-    _mm_storeu_ps(&localRotation.x, Multiply(Inverse(_mm_loadu_ps(&t.worldRotation_.x)), _mm_loadu_ps(&q.x)));
+    const __m128 turn = _mm_loadu_ps(&q.x);
+    _mm_storeu_ps(&localRotation.x, unturned && Finite(turn, 15) ? MultiplyUnturned(turn, true)
+                                                                 : Multiply(Inverse(_mm_loadu_ps(&t.worldRotation_.x)), turn));
 #else
     const Vector3 localPosition = t.InverseTransformFreshPoint(p);
     const Quaternion localRotation = Quaternion::Inverse(t.rotation()) * q;

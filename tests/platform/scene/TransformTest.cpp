@@ -164,7 +164,11 @@ TEST(Transform, PosesUnderAnUnturnedParentAreTheWalksToTheBit) {
     const Vector3 parentAt[] = {{0, -0.0f, 5}, {-0.0f, 0, -3e38f}, {1.5f, 2, -7}};
     const Vector3 points[] = {{-0.0f, 0, 5},   {0, -0.0f, -5},  {-0.0f, -0.0f, -0.0f}, {0, 0, 0},
                               {3e38f, 0, 3e38f}, {inf, -0.0f, 1}, {std::nanf(""), 0, 2},  {1.5f, -0.0f, 1e-40f}};
-    const Quaternion turns[] = {{0, 0, 0, 1}, {-0.0f, 0.6f, -0.0f, 0.8f}, {0.1f, -0.7f, 0.7f, 0.1f}};
+    // Every mix of signed zeros and values in the rotation's lanes, and one that is not finite.
+    std::vector<Quaternion> turns = {{0.1f, -0.7f, 0.7f, std::numeric_limits<float>::infinity()}};
+    const float lanes[] = {0, -0.0f, 0.6f, -0.8f};
+    for (int i = 0; i < 256; ++i)
+        turns.push_back({lanes[i & 3], lanes[(i >> 2) & 3], lanes[(i >> 4) & 3], lanes[(i >> 6) & 3]});
     for (const Vector3 at : parentAt)
         for (const Vector3 point : points)
             for (const Quaternion turn : turns) {
