@@ -1,6 +1,8 @@
 #include "platform/render/MeshRenderer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <iterator>
 
 #include "platform/render/MaterialLibrary.h"
@@ -20,13 +22,39 @@ void MeshRenderer::Awake() {
     SetSharedMaterials(std::move(resolved));
 }
 
+// What applying kept settings to a fresh renderer gave.
+struct MeshRenderer::Applied {
+    std::string mesh;
+    Vector3 size;
+    std::vector<std::string> materialNames;
+};
+
+namespace {
+
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+}  // namespace
+
 void MeshRenderer::Reflect(Reflector& r) {
+    // Kept settings applied to a fresh renderer give the same values every time: the first
+    // application keeps them beside the settings, later ones copy them.
+    const bool fresh = mesh == "box" && SameBits(size.x, 1) && SameBits(size.y, 1) && SameBits(size.z, 1) &&
+                       materialNames.empty();
+    std::shared_ptr<const void>* beside = fresh ? r.KeptBeside() : nullptr;
+    if (beside && *beside) {
+        const auto& applied = *static_cast<const Applied*>(beside->get());
+        mesh = applied.mesh;
+        size = applied.size;
+        materialNames = applied.materialNames;
+        return;
+    }
     r.Field("mesh", mesh);
     static constexpr std::string_view kMeshes[] = {"box", "cylinder", "sphere", "capsule", "cone", "plane"};
     if (std::find(std::begin(kMeshes), std::end(kMeshes), mesh) == std::end(kMeshes))
         r.Invalid("mesh", "unknown mesh '" + mesh + "' (box, cylinder, sphere, capsule, cone or plane)");
     r.Field("size", size);
     r.Field("materials", materialNames);
+    if (beside) *beside = std::make_shared<const Applied>(Applied{mesh, size, materialNames});
 }
 
 void MeshRenderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {

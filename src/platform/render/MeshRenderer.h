@@ -52,6 +52,7 @@ public:
     const std::shared_ptr<const Mesh>& customMesh() const { return custom_; }
 
 private:
+    struct Applied;
     std::vector<std::shared_ptr<Material>> shared_;
     std::vector<Material> own_;
     bool ownMade_ = false;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "SceneTestContext.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/content/MemorySource.h"
+#include "platform/content/SettingOverrides.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/EngineTypes.h"
 #include "platform/render/MaterialLibrary.h"
 #include "platform/render/MeshRenderer.h"
 
@@ -91,6 +96,48 @@ TEST_F(MeshRendererTest, TheLibraryOutlivesSceneLoads) {
         r->material()->SetColor("_BaseColor", kBlue);
     }
     EXPECT_EQ(ctx.engine.materials().Find("Tent")->GetColor("_BaseColor"), kRed);
+}
+
+// Every build of kept settings gives each renderer its own record's values, the first time from
+// the record and later from what it kept; a run's override of a scene's renderer takes over.
+TEST_F(MeshRendererTest, EveryBuildGetsEachRenderersOwnSettings) {
+    const std::string objects = R"([{"name": "Plain", "components": [{"type": "MeshRenderer"}]},
+        {"name": "Tent", "components": [{"type": "MeshRenderer", "mesh": "cone", "size": [2, 3, 4],
+                                          "materials": ["Tent", "Tent"]}]}])";
+    MemorySource files("content", {{"game.json", R"({"scenes": ["Main"], "materials": {"Tent": {}}})"},
+                                   {"scenes/Main.json", R"({"objects": )" + objects + "}"},
+                                   {"templates/Camp.json", R"({"root": {"children": )" + objects + "}}"}});
+    ComponentRegistry registry;
+    RegisterEngineTypes(registry);
+    std::vector<ContentError> errors;
+    auto library = ContentLibrary::Load(files, registry, errors);
+    ASSERT_TRUE(library) << errors.front().ToString();
+    library->InstallInto(ctx.engine);
+
+    auto expect = [](const GameObject& root, const char* tentMesh) {
+        const MeshRenderer* plain = root.transform().Find("Plain")->gameObject().GetComponent<MeshRenderer>();
+        const MeshRenderer* tent = root.transform().Find("Tent")->gameObject().GetComponent<MeshRenderer>();
+        EXPECT_EQ(plain->mesh, "box");
+        EXPECT_EQ(plain->size, (Vector3{1, 1, 1}));
+        EXPECT_TRUE(plain->materialNames.empty());
+        EXPECT_EQ(tent->mesh, tentMesh);
+        EXPECT_EQ(tent->size, (Vector3{2, 3, 4}));
+        EXPECT_EQ(tent->materialNames, (std::vector<std::string>{"Tent", "Tent"}));
+    };
+    for (int clone = 0; clone < 3; ++clone) {
+        SCOPED_TRACE("clone " + std::to_string(clone));
+        expect(ctx.scene().Clone(library->FindTemplate("Camp"), {}, Quaternion::identity()), "cone");
+    }
+    ctx.engine.runState().Get<SettingOverrides>().Set(0, "MeshRenderer", "mesh", std::string("sphere"));
+    for (int load = 0; load < 3; ++load) {
+        SCOPED_TRACE("load " + std::to_string(load));
+        ctx.engine.LoadSceneNow(0);
+        const MeshRenderer* plain = ctx.scene().FindByName("Plain")->GetComponent<MeshRenderer>();
+        const MeshRenderer* tent = ctx.scene().FindByName("Tent")->GetComponent<MeshRenderer>();
+        EXPECT_EQ(plain->mesh, "sphere") << "the first renderer a find meets";
+        EXPECT_EQ(tent->mesh, "cone");
+        EXPECT_EQ(tent->materialNames, (std::vector<std::string>{"Tent", "Tent"}));
+    }
 }
 
 }  // namespace
