@@ -77,15 +77,7 @@ bool BasicQuickJsonParser<Json>::Object(Json& out, int depth) {
         SkipSpace();
         // A repeated key keeps its last value, as nlohmann's own parser does.
         if (!Value(members[std::move(key)], depth)) return false;
-        SkipSpace();
-        if (p_ == end_) return false;
-        if (*p_ == '}') {
-            ++p_;
-            return true;
-        }
-        if (*p_ != ',') return false;
-        ++p_;
-        SkipSpace();
+        if (const Next next = AfterElement('}'); next != Next::MORE) return next == Next::CLOSED;
     }
 }
 
@@ -104,16 +96,22 @@ bool BasicQuickJsonParser<Json>::Array(Json& out, int depth) {
     elements.reserve(4);
     for (;;) {
         if (!Value(elements.emplace_back(), depth)) return false;
-        SkipSpace();
-        if (p_ == end_) return false;
-        if (*p_ == ']') {
-            ++p_;
-            return true;
-        }
-        if (*p_ != ',') return false;
-        ++p_;
-        SkipSpace();
+        if (const Next next = AfterElement(']'); next != Next::MORE) return next == Next::CLOSED;
     }
+}
+
+template <class Json>
+typename BasicQuickJsonParser<Json>::Next BasicQuickJsonParser<Json>::AfterElement(char closer) {
+    SkipSpace();
+    if (p_ == end_) return Next::BAD;
+    if (*p_ == closer) {
+        ++p_;
+        return Next::CLOSED;
+    }
+    if (*p_ != ',') return Next::BAD;
+    ++p_;
+    SkipSpace();
+    return Next::MORE;
 }
 
 template <class Json>

@@ -25,6 +25,9 @@ private:
     bool String(std::string& out);
     bool Number(Json& out);
     bool Word(std::string_view word);
+    // After an object's member or an array's element: a comma (more follow), the closer, or neither.
+    enum class Next { MORE, CLOSED, BAD };
+    Next AfterElement(char closer);
     void SkipSpace();
 
     const char* p_;
